@@ -1,0 +1,60 @@
+#pragma once
+// The process-wide task runtime. Short tasks run on worker pools, one pool per lane,
+// so that a slow game client stalling one kind of work (analyses, image fetches) never
+// takes the capacity of another (commands). Long-lived loops get a thread each.
+// Every task carries a stop token; sleeps and intervals (core/clock.h) wake on it.
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+namespace kestrune {
+
+enum class Lane {
+    Command,   // page commands
+    Analysis,  // session analyses and other fan-out work
+    Asset,     // image fetches behind the "asset" scheme
+    Loop,      // long-lived loops (monitor, automation, refresh): a thread each
+};
+
+using TaskFn = std::function<void(std::stop_token)>;
+
+class TaskHandle {
+public:
+    TaskHandle() = default;
+    // Asks the task to stop; its sleeps return and its transfers abort.
+    void request_stop();
+    // Waits until the task has returned (at once for an empty handle).
+    void join();
+    [[nodiscard]] bool finished() const;
+    [[nodiscard]] bool valid() const { return state_ != nullptr; }
+
+    struct State;  // shared by the handle and the running task
+
+private:
+    friend class Runtime;
+    explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
+};
+
+class Runtime {
+public:
+    // The one runtime, created on first use and never torn down.
+    static Runtime& instance();
+
+    TaskHandle spawn(Lane lane, TaskFn fn);
+    void spawn_detached(Lane lane, TaskFn fn) { (void)spawn(lane, std::move(fn)); }
+
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+private:
+    Runtime();
+    struct Pool;
+    std::unique_ptr<Pool> pools_[3];
+};
+
+// The stop token of the task running on this thread (a never-stopping token elsewhere).
+[[nodiscard]] std::stop_token current_stop_token();
+
+}  // namespace kestrune

@@ -1,0 +1,105 @@
+#include "core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace kestrune;
+using namespace std::chrono;
+
+namespace {
+
+system_clock::time_point at(int y, int mo, int d, int h, int mi, int s, int ms) {
+    return sys_days{year{y} / mo / d} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
+}
+
+}  // namespace
+
+TEST(LogLine, FormatsEveryPartInOrder) {
+    struct Row {
+        const char* file;
+        unsigned line;
+        log::Level level;
+        int ms;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"src/main.cpp", 42, log::Level::Info, 42,
+         "[2025-03-01T08:15:30.042Z INFO main.cpp:42] hello\n"},
+        {"C:\\work\\src\\lcu\\http.rs", 7, log::Level::Warn, 0,
+         "[2025-03-01T08:15:30.000Z WARN http.rs:7] hello\n"},
+        {"a/b\\c/d\\mixed.cpp", 1, log::Level::Error, 999,
+         "[2025-03-01T08:15:30.999Z ERROR mixed.cpp:1] hello\n"},
+        {"a\\b/last.cpp", 3, log::Level::Debug, 5,
+         "[2025-03-01T08:15:30.005Z DEBUG last.cpp:3] hello\n"},
+        {"plain.cpp", 0, log::Level::Trace, 100,
+         "[2025-03-01T08:15:30.100Z TRACE plain.cpp:0] hello\n"},
+        {"dir/", 9, log::Level::Info, 1, "[2025-03-01T08:15:30.001Z INFO :9] hello\n"},
+        {nullptr, 0, log::Level::Info, 1, "[2025-03-01T08:15:30.001Z INFO unknown:0] hello\n"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(log::format_line(at(2025, 3, 1, 8, 15, 30, r.ms), r.level, r.file, r.line, "hello"),
+                  r.expected)
+            << (r.file ? r.file : "(no file)");
+    }
+}
+
+TEST(LogFilter, BareLevelAppliesToEveryTarget) {
+    log::set_filter("warn");
+    EXPECT_TRUE(log::enabled(log::Level::Warn, "kestrune_app"));
+    EXPECT_TRUE(log::enabled(log::Level::Error, "anything::else"));
+    EXPECT_FALSE(log::enabled(log::Level::Info, "kestrune_app"));
+    log::set_filter("info");
+}
+
+TEST(LogFilter, TargetCoversItsModuleAndEveryPathBelow) {
+    log::set_filter("info,kestrune_app_lib::lcu=trace");
+    EXPECT_TRUE(log::enabled(log::Level::Trace, "kestrune_app_lib::lcu"));
+    EXPECT_TRUE(log::enabled(log::Level::Trace, "kestrune_app_lib::lcu::util::http"));
+    // A shared prefix that is not a module boundary does not match.
+    EXPECT_FALSE(log::enabled(log::Level::Debug, "kestrune_app_lib::lcux"));
+    EXPECT_FALSE(log::enabled(log::Level::Debug, "kestrune_app_lib::config"));
+    EXPECT_TRUE(log::enabled(log::Level::Info, "kestrune_app_lib::config"));
+    log::set_filter("info");
+}
+
+TEST(LogFilter, MostSpecificDirectiveWinsAndTargetsWithoutDefaultAreOff) {
+    log::set_filter("kestrune_app_lib=warn,kestrune_app_lib::config=debug");
+    EXPECT_TRUE(log::enabled(log::Level::Debug, "kestrune_app_lib::config::store"));
+    EXPECT_FALSE(log::enabled(log::Level::Info, "kestrune_app_lib::lcu"));
+    EXPECT_FALSE(log::enabled(log::Level::Error, "kestrune_app"));
+    log::set_filter("info");
+}
+
+TEST(LogFilter, UnreadableDirectivesAreIgnored) {
+    log::set_filter("debug,kestrune_app=loud");
+    EXPECT_TRUE(log::enabled(log::Level::Debug, "kestrune_app"));
+    log::set_filter("info");
+}
+
+namespace {
+std::vector<std::string>* g_lines;
+void capture(std::string_view line) { g_lines->emplace_back(line); }
+}  // namespace
+
+TEST(LogWrite, ConcurrentWritersNeverInterleaveLines) {
+    std::vector<std::string> lines;
+    g_lines = &lines;
+    log::set_sink_for_testing(capture);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) KLOG_INFO("kestrune_app", "thread {} line {}", t, i);
+        });
+    for (auto& th : threads) th.join();
+    log::set_sink_for_testing(nullptr);
+    ASSERT_EQ(lines.size(), 1600u);
+    for (const auto& l : lines) {
+        ASSERT_EQ(l.back(), '\n');
+        ASSERT_EQ(l.find('\n'), l.size() - 1);
+        ASSERT_NE(l.find("log_test.cpp:"), std::string::npos);
+    }
+}
