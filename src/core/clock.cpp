@@ -13,8 +13,9 @@ public:
         std::mutex m;
         std::condition_variable_any cv;
         std::unique_lock lock(m);
-        // Returns the predicate: true only when stopped.
-        return !cv.wait_until(lock, stop, deadline, [] { return false; });
+        // Nothing notifies this cv: the wait ends at the deadline or on a stop request.
+        cv.wait_until(lock, stop, deadline, [] { return false; });
+        return !stop.stop_requested();
     }
 };
 
