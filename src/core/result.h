@@ -43,7 +43,7 @@ using Result = expected<T, std::string>;
 // Unwraps a Result or returns its error from the enclosing function (which must
 // return some Result). Works in expressions: `auto v = TRY(load());`.
 #define TRY(expr)                                                   \
-    ({                                                              \
+    __extension__({                                                 \
         auto&& _kestrune_try = (expr);                              \
         if (!_kestrune_try.has_value())                             \
             return ::kestrune::fail(std::move(_kestrune_try).error()); \

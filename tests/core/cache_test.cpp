@@ -1,4 +1,5 @@
 #include "core/cache.h"
+#include "core/result.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,18 @@ TEST(Cache, ConcurrentReadersAndWriters) {
     }
     for (auto& th : threads) th.join();
     EXPECT_LE(cache.size(), 64u);
+}
+
+namespace {
+Result<int> half(int v) {
+    if (v % 2) return fail("odd");
+    return v / 2;
+}
+Result<int> quarter(int v) { return half(TRY(half(v))); }
+}  // namespace
+
+TEST(ResultHelpers, TryUnwrapsOrPassesTheErrorOn) {
+    EXPECT_EQ(quarter(8), 2);
+    EXPECT_EQ(quarter(6).error(), "odd");
+    EXPECT_EQ(quarter(5).error(), "odd");
 }
