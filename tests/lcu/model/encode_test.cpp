@@ -61,7 +61,7 @@ TEST(EncodeRecord, WritesAGameInDeclaredOrderWhateverTheDocumentsOrder) {
 
 TEST(EncodeRecord, EscapesOnlyQuotesBackslashesAndControlCharacters) {
     Summoner s;
-    s.game_name = std::string("a\"b\\c/d\x01\x1f\x7f\n\r\t\b\f\0e", 18);
+    s.game_name = std::string("a\"b\\c/d\x01\x1f\x7f\n\r\t\b\f\0e", 17);
     s.tag_line = "丶é😀";
     EXPECT_EQ(encode_record(s),
               "{\"gameName\":\"a\\\"b\\\\c/d\\u0001\\u001f\x7f\\n\\r\\t\\b\\f\\u0000e\",\"tagLine\":\"丶é😀\","
