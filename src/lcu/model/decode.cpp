@@ -171,10 +171,13 @@ public:
 
     bool StartObject() {
         bracket_ = 1;
-        if (skip_depth_ > 0) return ++skip_depth_, true;
+        if (skip_depth_ > 0) {
+            ++skip_depth_;
+            return true;
+        }
         Slot slot;
         if (!next_slot(slot)) return false;
-        if (!slot.type) return skip_depth_ = 1, true;
+        if (!slot.type) return start_skip();
         switch (slot.type->kind) {
             case Kind::Record:
                 return push(FrameKind::RecordObject, slot.type, slot.type->record(), slot.target);
@@ -226,10 +229,13 @@ public:
 
     bool StartArray() {
         bracket_ = 1;
-        if (skip_depth_ > 0) return ++skip_depth_, true;
+        if (skip_depth_ > 0) {
+            ++skip_depth_;
+            return true;
+        }
         Slot slot;
         if (!next_slot(slot)) return false;
-        if (!slot.type) return skip_depth_ = 1, true;
+        if (!slot.type) return start_skip();
         switch (slot.type->kind) {
             case Kind::Record: {
                 const RecordTable* table = slot.type->record();
@@ -260,6 +266,12 @@ public:
     }
 
 private:
+    // The value of an undeclared key: its brackets are only counted from here on.
+    bool start_skip() {
+        skip_depth_ = 1;
+        return true;
+    }
+
     bool next_slot(Slot& slot) {
         if (stack_.empty()) {
             slot = Slot{root_type_, root_};
