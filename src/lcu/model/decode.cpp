@@ -443,9 +443,9 @@ std::string_view reader_message(rapidjson::ParseErrorCode code, bool at_end) {
         case kParseErrorStringUnicodeEscapeInvalidHex:
         case kParseErrorStringEscapeInvalid: return "invalid escape";
         case kParseErrorStringUnicodeSurrogateInvalid: return "invalid unicode code point";
-        case kParseErrorStringMissQuotationMark:
-        case kParseErrorStringInvalidEncoding:
-            return "invalid characters in a string (control character or malformed UTF-8)";
+        case kParseErrorStringMissQuotationMark:  // a NUL byte inside the string
+            return "control character (\\u0000-\\u001F) found while parsing a string";
+        case kParseErrorStringInvalidEncoding: return "invalid UTF-8 in a string";
         case kParseErrorNumberTooBig: return "number out of range";
         case kParseErrorNumberMissFraction:
         case kParseErrorNumberMissExponent: return "invalid number";
@@ -473,6 +473,11 @@ Result<void> decode_into(std::string_view body, const TypeDesc* type, void* out)
     if (parsed.IsError()) {
         const std::size_t offset = parsed.Offset();
         const bool at_end = offset >= body.size();
+        // The reader reports a raw control character in a string as a bad escape.
+        if (!at_end && parsed.Code() == rapidjson::kParseErrorStringEscapeInvalid &&
+            static_cast<unsigned char>(body[offset]) < 0x20)
+            return fail(with_position(reader_message(rapidjson::kParseErrorStringMissQuotationMark, false),
+                                      body, offset + 1));
         return fail(with_position(reader_message(parsed.Code(), at_end), body, at_end ? offset : offset + 1));
     }
     std::size_t pos = stream.Tell();
