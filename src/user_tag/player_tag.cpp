@@ -120,4 +120,11 @@ Result<UserTag> get_user_tag_by_puuid(const PlayerTagSources& sources, const std
     return build_user_tag(*history, puuid, mode, rules, sources.fetch_summoner_by_puuid);
 }
 
+Result<UserTag> get_user_tag_by_name(const PlayerTagSources& sources, const std::string& name,
+                                     std::int32_t mode) {
+    auto summoner = sources.fetch_summoner_by_name(name);
+    if (!summoner) return fail(std::move(summoner).error());
+    return get_user_tag_by_puuid(sources, summoner->puuid, mode);
+}
+
 }  // namespace kestrune::user_tag

@@ -28,6 +28,8 @@ struct PlayerTagSources {
         fetch_match_history;
     std::function<Result<void>(lcu::model::MatchHistory& history)> fill_game_details;
     SummonerLookup fetch_summoner_by_puuid;
+    // A player's name as the page has it (game name and tag line joined by "#").
+    std::function<Result<lcu::model::Summoner>(const std::string& name)> fetch_summoner_by_name;
     std::function<std::vector<TagConfig>()> load_tag_configs;
 };
 
@@ -35,6 +37,10 @@ struct PlayerTagSources {
 // ends it with that fetch's text; a friend or rival whose look-up fails is left out.
 [[nodiscard]] Result<UserTag> get_user_tag_by_puuid(const PlayerTagSources& sources,
                                                     const std::string& puuid, std::int32_t mode);
+
+// Looks the name up, then the same as by puuid with the summoner's puuid.
+[[nodiscard]] Result<UserTag> get_user_tag_by_name(const PlayerTagSources& sources,
+                                                   const std::string& name, std::int32_t mode);
 
 // The tag over a history already fetched (with its details), for the player `puuid`.
 [[nodiscard]] UserTag build_user_tag(const lcu::model::MatchHistory& history, std::string_view puuid,

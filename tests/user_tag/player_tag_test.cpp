@@ -84,6 +84,12 @@ struct FixtureClient {
                 return Summoner{.game_name = "name of " + puuid, .tag_line = "1", .summoner_level = 30,
                                 .profile_icon_id = 7, .puuid = puuid};
             },
+            .fetch_summoner_by_name = [this](const std::string& name) -> Result<Summoner> {
+                looked_up.push_back("name " + name);
+                if (name != "Kestrel#1001") return fail("请求失败或认证失效");
+                return Summoner{.game_name = "Kestrel", .tag_line = "1001", .summoner_level = 30,
+                                .profile_icon_id = 7, .puuid = "p-me"};
+            },
             .load_tag_configs = [rules] { return rules; },
         };
     }
@@ -251,6 +257,25 @@ TEST(PlayerTag, FetchFailuresEndWithTheirText) {
         EXPECT_EQ(result.error(), "请求失败或认证失效");
         EXPECT_TRUE(client.looked_up.empty());
     }
+}
+
+TEST(PlayerTag, ByNameGivesTheSameTagAsByPuuid) {
+    FixtureClient by_puuid;
+    FixtureClient by_name;
+    const auto a = get_user_tag_by_puuid(by_puuid.sources(fixture_rules()), "p-me", 420);
+    const auto b = get_user_tag_by_name(by_name.sources(fixture_rules()), "Kestrel#1001", 420);
+    ASSERT_TRUE(a.has_value()) << a.error();
+    ASSERT_TRUE(b.has_value()) << b.error();
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(by_name.history_calls, (std::vector<std::string>{"p-me 0 19"}));
+
+    // A name the client does not know ends with the look-up's text, before any other request.
+    FixtureClient unknown;
+    const auto c = get_user_tag_by_name(unknown.sources(fixture_rules()), "Nobody#0000", 420);
+    ASSERT_FALSE(c.has_value());
+    EXPECT_EQ(c.error(), "请求失败或认证失效");
+    EXPECT_TRUE(unknown.history_calls.empty());
+    EXPECT_EQ(unknown.looked_up, (std::vector<std::string>{"name Nobody#0000"}));
 }
 
 TEST(PlayerTag, EncodedKeysAndForms) {
