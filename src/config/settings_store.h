@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/defaults.h"
 #include "config/value.h"
 #include "core/result.h"
 
