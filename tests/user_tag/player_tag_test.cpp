@@ -482,3 +482,30 @@ TEST(OneGamePlayers, ChampionKeyAndPairingByPosition) {
     history.games.games[0].queue_id = 4321;
     EXPECT_EQ(build_one_game_players_map(history)[0].games[0].queue_id_cn, "未知模式");
 }
+
+TEST(PlayerTag, CapturedClientHistory) {
+    // A window captured from a real client: its 20 most recent games are all in queue 2400.
+    std::ifstream in(KESTRUNE_SOURCE_DIR "/../shared/fixtures/lcu/match-history/window-0-49.json", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto window = lcu::model::decode_document<MatchHistory>(text.str());
+    ASSERT_TRUE(window.has_value()) << window.error();
+    window->games.games.resize(20);
+    const auto own = window->games.games[0].participant_identities[0].player.puuid;
+
+    const auto tag = build_user_tag(*window, own, 2400, default_tag_configs(), found);
+    // No ranked game, 20 others: only the casual tag.
+    EXPECT_EQ(tag_names(tag), (std::vector<std::string>{"娱乐"}));
+    const auto& r = tag.recent_data;
+    EXPECT_EQ(r.select_mode_cn, "海克斯乱斗");
+    EXPECT_EQ(r.select_wins, 15);
+    EXPECT_EQ(r.select_losses, 5);
+    // 253 kills, 238 deaths, 580 assists.
+    EXPECT_EQ(r.kills, 12.0);   // 253 / 21 = 12.04
+    EXPECT_EQ(r.deaths, 11.3);  // 239 / 21 = 11.38
+    EXPECT_EQ(r.assists, 27.6); // 580 / 21 = 27.61
+    EXPECT_EQ(r.kda, 3.4);      // 833 / 239 = 3.48
+    // Without details no one else is met.
+    EXPECT_TRUE(r.one_game_players_map->empty());
+    EXPECT_TRUE(r.friend_and_dispute.friends_summoner.empty());
+}
