@@ -143,6 +143,24 @@ TEST_F(TagStorage, StoredValuesThatAreNoRuleListGiveTheBuiltInRulesWithOneWarnin
     }
 }
 
+TEST_F(TagStorage, TheSameReasonIsLoggedOnceUntilALoadGoesOtherwise) {
+    config::Store store(config_path());
+    const config::Value bad("not rules");
+    ASSERT_TRUE(store.put(kUserTagsKey, bad).has_value());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(load_tag_configs(store), default_tag_configs());
+    EXPECT_EQ(warnings().size(), 1u);
+
+    ASSERT_TRUE(store.put(kUserTagsKey, config::Value(7)).has_value());
+    EXPECT_EQ(load_tag_configs(store), default_tag_configs());
+    EXPECT_EQ(warnings().size(), 2u);  // another reason
+
+    ASSERT_TRUE(save_tag_configs(store, {}).has_value());
+    EXPECT_TRUE(load_tag_configs(store).empty());
+    ASSERT_TRUE(store.put(kUserTagsKey, config::Value(7)).has_value());
+    EXPECT_EQ(load_tag_configs(store), default_tag_configs());
+    EXPECT_EQ(warnings().size(), 3u);  // bad again after a good load
+}
+
 TEST_F(TagStorage, AnEmptyListStaysEmpty) {
     {
         config::Store store(config_path());
