@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 namespace kestrune::user_tag {

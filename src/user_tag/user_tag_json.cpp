@@ -1,5 +1,7 @@
 // The page's JSON form of the player-tag records.
 
+#include <nlohmann/json.hpp>
+
 #include "lcu/model/codec.h"
 #include "user_tag/user_tag.h"
 

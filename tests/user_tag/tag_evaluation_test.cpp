@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "user_tag/default_tag_configs.h"
 #include "user_tag/games.h"
 
