@@ -1,0 +1,20 @@
+#pragma once
+// Conversions between settings values and JSON values, for rules kept in the settings.
+
+#include <nlohmann/json.hpp>
+
+#include "config/value.h"
+#include "core/result.h"
+
+namespace kestrune::user_tag {
+
+// The equal JSON value; a Float that is not finite becomes the integer 0, and a whole
+// Float stays a floating number. Cannot fail.
+[[nodiscard]] nlohmann::ordered_json config_value_to_json(const config::Value& value);
+
+// null, booleans, integers (above the signed 64-bit range: Float), floats, strings,
+// arrays and objects to the matching settings value. Fails only on nesting deeper than
+// the settings readers allow.
+[[nodiscard]] Result<config::Value> json_to_config_value(const nlohmann::ordered_json& json);
+
+}  // namespace kestrune::user_tag

@@ -1,0 +1,16 @@
+#include "user_tag/tag_commands.h"
+
+#include "user_tag/tag_config_json.h"
+#include "user_tag/tag_storage.h"
+
+namespace kestrune::user_tag {
+
+Result<nlohmann::ordered_json> command_get_all_tag_configs() {
+    return tag_configs_to_json(load_tag_configs());
+}
+
+Result<void> command_save_tag_configs(std::vector<TagConfig> configs) {
+    return save_tag_configs(configs);
+}
+
+}  // namespace kestrune::user_tag
