@@ -186,3 +186,27 @@ describe('the page origin', () => {
     assert.match(answers[4][3], /<!doctype html>/);
   });
 });
+
+describe('the title bar', () => {
+  // WebDriver's pointer actions reach the page without passing through GTK, so the drag
+  // itself (which needs GTK's button press) is seen only by hand; its refusal is checked here.
+  test('without a pressed button there is nothing to drag', async () => {
+    assert.deepEqual(await invoke('plugin:window|start_dragging'),
+      { ok: false, message: 'start_dragging needs a pressed mouse button' });
+  });
+
+  // Last: the program ends with its window.
+  test('the close button ends the program', async () => {
+    const close = await browser.$('#close');
+    // The click's own answer may be lost with the window.
+    await close.click().catch(() => {});
+    await browser.waitUntil(async () => {
+      try {
+        await browser.getUrl();
+        return false;
+      } catch {
+        return true;
+      }
+    }, { timeout: 10000 });
+  });
+});
