@@ -187,6 +187,29 @@ describe('the page origin', () => {
   });
 });
 
+describe('the opener', () => {
+  const waitForOpened = (count) => browser.waitUntil(() => session.openedUrls().length >= count, { timeout: 10000 });
+
+  test('opens allowed addresses with the system handler', async () => {
+    for (const url of ['https://example.org/a', 'mailto:someone@example.org', 'tel:+123']) {
+      assert.deepEqual(await invoke('plugin:opener|open_url', { url }), { ok: true, value: null }, url);
+    }
+    await waitForOpened(3);
+    assert.deepEqual(session.openedUrls().slice(0, 3), ['https://example.org/a', 'mailto:someone@example.org', 'tel:+123']);
+  });
+
+  test('links that leave the page open outside it and the page stays', async () => {
+    const before = session.openedUrls().length;
+    await (await browser.$('#outside-blank')).click();
+    await waitForOpened(before + 1);
+    await (await browser.$('#outside')).click();
+    await waitForOpened(before + 2);
+    assert.deepEqual(session.openedUrls().slice(before), ['https://example.org/blank', 'https://example.org/same']);
+    assert.equal(await browser.getUrl(), 'app://localhost/index.html');
+    assert.equal((await browser.getWindowHandles()).length, 1);
+  });
+});
+
 describe('the title bar', () => {
   // WebDriver's pointer actions reach the page without passing through GTK, so the drag
   // itself (which needs GTK's button press) is seen only by hand; its refusal is checked here.
