@@ -73,7 +73,8 @@ function installUrlHandler(home) {
   return () => readFileSync(opened, 'utf8').split('\n').filter(Boolean);
 }
 
-export async function startSession() {
+// `args`: the program's arguments; `timeout`: how long the client waits for the session.
+export async function startSession({ args = ['--automation'], timeout = 120000 } = {}) {
   const app = required('KESTRUNE_E2E_APP');
   const driverBinary = process.env.KESTRUNE_E2E_WEBDRIVER || 'WebKitWebDriver';
   const home = mkdtempSync(join(tmpdir(), 'kestrune-e2e-'));
@@ -95,9 +96,10 @@ export async function startSession() {
       port,
       logLevel: 'warn',
       connectionRetryCount: 0,
+      connectionRetryTimeout: timeout,
       capabilities: {
         browserName: 'kestrune-app',
-        'webkitgtk:browserOptions': { binary: app, args: ['--automation'] },
+        'webkitgtk:browserOptions': { binary: app, args },
         'wdio:enforceWebDriverClassic': true,
       },
     });
