@@ -78,7 +78,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         envelope = command::Json::parse(text, nullptr, false);
         g_free(text);
     }
-    const bool from_page = envelope.is_object() && envelope.value("token", std::string()) == impl.bridge_token &&
+    // Nothing here may throw: any shape of message from any frame is answered, never fatal.
+    const auto token = envelope.is_object() ? envelope.find("token") : envelope.end();
+    const bool from_page = token != envelope.end() && token->is_string() &&
+                           token->get_ref<const std::string&>() == impl.bridge_token &&
                            is_page_uri(webkit_web_view_get_uri(impl.view));
     if (!from_page) {
         KLOG_WARN(kTarget, "Refused a bridge message from outside the page's top frame");
@@ -102,7 +105,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
             return TRUE;
         }
         auto result = run_shell_operation(impl, name, args, *scope);
-        responder.answer(result ? Result<std::string>(result->dump()) : Result<std::string>(fail(result.error())));
+        responder.answer(result ? Result<std::string>(result->dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace))
+                                : Result<std::string>(fail(result.error())));
         return TRUE;
     }
 
