@@ -3,7 +3,11 @@
 import { h, type VNodeChild } from 'vue'
 import { NAvatar, useMessage } from 'naive-ui'
 import { assetUrl } from '@/api/shell'
-import type { ChampionOption, QueueInfo } from '@/api/types'
+import type { QueueInfo } from '@/api/types'
+
+// A champion option as "get_champion_options" gives it, seen through the
+// drop-down, which hands its options over untyped.
+type ChampionLike = { label?: unknown; value?: unknown; realName?: unknown; nickname?: unknown }
 
 /** Call during setup, inside the message provider. */
 export function useCopy(): { copy: (text: string) => void } {
@@ -23,7 +27,7 @@ export function useCopy(): { copy: (text: string) => void } {
   return { copy }
 }
 
-export function filterChampionOption(pattern: string, option: Partial<ChampionOption>): boolean {
+export function filterChampionOption(pattern: string, option: ChampionLike): boolean {
   if (!pattern) return true
   const needle = pattern.toLowerCase()
   return [option.label, option.realName, option.nickname].some(
@@ -31,10 +35,10 @@ export function filterChampionOption(pattern: string, option: Partial<ChampionOp
   )
 }
 
-export function renderChampionTag({ option }: { option: ChampionOption }): VNodeChild {
+export function renderChampionTag({ option }: { option: ChampionLike }): VNodeChild {
   return h('div', { style: 'display: flex; align-items: center; max-width: 160px' }, [
     h(NAvatar, {
-      src: assetUrl('champion', option.value),
+      src: assetUrl('champion', Number(option.value)),
       round: true,
       size: 24,
       style: 'margin-right: 6px; flex: 0 0 auto',
@@ -42,17 +46,17 @@ export function renderChampionTag({ option }: { option: ChampionOption }): VNode
     h(
       'span',
       { style: 'flex: 1 1 auto; min-width: 0; white-space: nowrap; overflow: hidden; text-overflow: ellipsis' },
-      option.label,
+      String(option.label ?? ''),
     ),
   ])
 }
 
-export function renderChampionLabel(option: ChampionOption): VNodeChild {
+export function renderChampionLabel(option: ChampionLike): VNodeChild {
   // Value 0 stands for "no champion"; the client's id for that is -1.
-  const id = option.value === 0 ? -1 : option.value
+  const id = option.value === 0 ? -1 : Number(option.value)
   return h('div', { style: 'display: flex; align-items: center' }, [
     h(NAvatar, { src: assetUrl('champion', id), round: true, size: 'small' }),
-    h('div', { style: 'margin-left: 12px; padding: 4px 0' }, [option.label]),
+    h('div', { style: 'margin-left: 12px; padding: 4px 0' }, [String(option.label ?? '')]),
   ])
 }
 
