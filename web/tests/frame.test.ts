@@ -116,7 +116,7 @@ describe('search', () => {
       const before = router.currentRoute.value.fullPath
       await new Promise((resolve) => setTimeout(resolve, 2))
       await input.setValue(' Some One #TAG')
-      await input.trigger('keyup', { key: 'Enter' })
+      await input.trigger('keydown', { key: 'Enter' })
       await until(() => router.currentRoute.value.fullPath !== before)
       paths.push(router.currentRoute.value.fullPath)
       expect(router.currentRoute.value.path).toBe('/Record')
@@ -127,10 +127,23 @@ describe('search', () => {
     expect(paths[0]).not.toBe(paths[1])
   })
 
+  it('the search button opens the record; an Enter that ends a composition does not', async () => {
+    installFakeShell({ get_config: () => '', get_game_modes: () => [], get_champion_options: () => [] })
+    const { wrapper } = await mountPage('/Loading')
+    const input = wrapper.find('input[placeholder="输入召唤师"]')
+    await input.setValue('九尾')
+    await input.trigger('keydown', { key: 'Enter', isComposing: true })
+    await settle()
+    expect(router.currentRoute.value.path).toBe('/Loading')
+    await wrapper.find('.search button').trigger('click')
+    await until(() => router.currentRoute.value.path === '/Record')
+    expect(router.currentRoute.value.query.name).toBe('九尾')
+  })
+
   it('an empty box opens the record with an empty name', async () => {
     installFakeShell({ get_config: () => '', get_game_modes: () => [], get_champion_options: () => [] })
     const { wrapper } = await mountPage('/Loading')
-    await wrapper.find('input[placeholder="输入召唤师"]').trigger('keyup', { key: 'Enter' })
+    await wrapper.find('input[placeholder="输入召唤师"]').trigger('keydown', { key: 'Enter' })
     await until(() => router.currentRoute.value.path === '/Record')
     expect(router.currentRoute.value.query.name).toBe('')
   })

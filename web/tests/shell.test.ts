@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import { isProxy, reactive } from 'vue'
 import { appWindow, assetUrl, installDispatch, invoke, listen, NO_SHELL_TEXT } from '@/api/shell'
 import { installFakeShell, removeFakeShell, settle } from './support/fakeShell'
 
@@ -22,6 +23,24 @@ describe('invoke', () => {
   ])('turns a rejection with %s into the plain error text', async (_kind, reply) => {
     window.webkit = { messageHandlers: { ipc: { postMessage: reply } } }
     await expect(invoke('get_summoner_by_name', { name: 'x' })).rejects.toBe('请求失败或认证失效')
+  })
+
+  it('sends reactive arguments as plain JSON', async () => {
+    const seen: unknown[] = []
+    window.webkit = {
+      messageHandlers: {
+        ipc: {
+          postMessage: (message) => {
+            seen.push(message.args)
+            return Promise.resolve(null)
+          },
+        },
+      },
+    }
+    const configs = reactive([{ id: 'a', scope: 'global', missing: undefined }])
+    await invoke('save_tag_configs', { configs })
+    expect(isProxy((seen[0] as { configs: unknown }).configs)).toBe(false)
+    expect(seen[0]).toStrictEqual({ configs: [{ id: 'a', scope: 'global' }] })
   })
 
   it('rejects with a clear text outside the program', async () => {

@@ -45,7 +45,10 @@ export async function invoke<T = unknown>(cmd: string, args?: Record<string, unk
   const ipc = window.webkit?.messageHandlers?.ipc
   if (!ipc) throw NO_SHELL_TEXT
   try {
-    return (await ipc.postMessage({ cmd, args: args ?? {} })) as T
+    // The bridge cannot clone the page's reactive proxies; the native side
+    // reads JSON anyway, so the arguments travel as plain JSON values.
+    const plain = args === undefined ? {} : (JSON.parse(JSON.stringify(args)) as Record<string, unknown>)
+    return (await ipc.postMessage({ cmd, args: plain })) as T
   } catch (reason) {
     throw errorText(reason)
   }
