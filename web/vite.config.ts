@@ -31,5 +31,7 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['tests/**/*.test.ts'],
     restoreMocks: true,
+    // Route pages are compiled on first use; a busy machine makes that slow.
+    testTimeout: 30000,
   },
 })

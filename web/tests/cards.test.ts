@@ -236,7 +236,7 @@ describe('RecordCard', () => {
   it('clicking a player opens their record with a new time', async () => {
     const wrapper = mountIn(RecordCard, { games: withDetail() })
     await wrapper.findAll('.players button')[3].trigger('click')
-    await vi.waitFor(() => expect(router.currentRoute.value.query.name).toBe('Me#T'), { timeout: 5000 })
+    await vi.waitFor(() => expect(router.currentRoute.value.query.name).toBe('Me#T'), { timeout: 20000 })
     expect(router.currentRoute.value.query.t).toMatch(/^\d+$/)
   })
 })

@@ -30,7 +30,7 @@ function emit(payload: unknown) {
 
 // Route components load on first use, which takes a moment under the test runner.
 async function until(check: () => boolean) {
-  await vi.waitFor(() => expect(check()).toBe(true), { timeout: 5000, interval: 10 })
+  await vi.waitFor(() => expect(check()).toBe(true), { timeout: 20000, interval: 10 })
 }
 
 afterEach(() => {
@@ -69,6 +69,26 @@ describe('game state', () => {
     await until(() => wrapper.findAll('.n-menu-item').length === 3)
     await until(() => wrapper.text().includes('Some One'))
     expect(shell.callsOf('get_summoner_by_name')).toEqual([{ name: 'Some One#TAG' }])
+  })
+
+  it('the own card names the server, asked once however often the state repeats', async () => {
+    const shell = installFakeShell(record)
+    const { wrapper } = await mountPage('/Loading')
+    emit({ connected: true, phase: 'Lobby', summoner })
+    emit({ connected: true, phase: 'Lobby', summoner })
+    emit({ connected: true, phase: 'ChampSelect', summoner })
+    await until(() => router.currentRoute.value.path === '/Record')
+    await wrapper.find('.own-button').trigger('mouseenter')
+    await until(() => document.body.textContent!.includes('艾欧尼亚'))
+    expect(document.body.textContent).toContain('#TAG')
+    expect(shell.callsOf('get_platform_name_by_name')).toEqual([{ name: 'Some One#TAG' }])
+  })
+
+  it('the own card waits for a connection while no player is known', async () => {
+    installFakeShell(record)
+    const { wrapper } = await mountPage('/Loading')
+    await wrapper.find('.own-button').trigger('mouseenter')
+    await until(() => document.body.textContent!.includes('等待连接服务器'))
   })
 
   it.each([

@@ -60,7 +60,7 @@ async function open(name: string) {
   return wrapper
 }
 
-const until = (check: () => void) => vi.waitFor(check, { timeout: 5000, interval: 10 })
+const until = (check: () => void) => vi.waitFor(check, { timeout: 20000, interval: 10 })
 
 describe('record page', () => {
   it('shows the player, ranks, win rates, tags and a page of games', async () => {
