@@ -79,6 +79,19 @@ describe('events', () => {
     b()
   })
 
+  it('the ending function can also be awaited', async () => {
+    const seen: unknown[] = []
+    const unlisten = await listen('session-complete', (e) => seen.push(e.payload))
+    window.__KESTRUNE__!.dispatch!('session-complete', 1)
+    unlisten()
+    window.__KESTRUNE__!.dispatch!('session-complete', 2)
+    const viaThen = await new Promise<() => void>((resolve) => listen('session-complete', (e) => seen.push(e.payload)).then(resolve))
+    window.__KESTRUNE__!.dispatch!('session-complete', 3)
+    viaThen()
+    window.__KESTRUNE__!.dispatch!('session-complete', 4)
+    expect(seen).toEqual([1, 3])
+  })
+
   it('an unknown event name is ignored', () => {
     expect(() => window.__KESTRUNE__!.dispatch!('nobody-listens', {})).not.toThrow()
   })

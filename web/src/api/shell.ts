@@ -4,7 +4,7 @@
 
 export type EventRecord<T = unknown> = { event: string; id: number; payload: T }
 export type EventHandler<T = unknown> = (event: EventRecord<T>) => void
-export type Unlisten = () => void
+export type Unlisten = (() => void) & PromiseLike<() => void>
 
 type IpcHandler = { postMessage(message: { cmd: string; args: Record<string, unknown> }): Promise<unknown> }
 
@@ -83,9 +83,19 @@ export function listen<T = unknown>(eventName: string, handler: EventHandler<T>)
   let handlers = subscribers.get(eventName)
   if (!handlers) subscribers.set(eventName, (handlers = new Map()))
   handlers.set(id, handler as EventHandler)
-  return () => {
+  const unlisten = () => {
     handlers.delete(id)
   }
+  // Callable at once, and also awaitable as a promise of the ending function,
+  // so `listen(...)()` and `(await listen(...))()` both work.
+  return Object.assign(unlisten, {
+    then<R1 = () => void, R2 = never>(
+      onFulfilled?: ((value: () => void) => R1 | PromiseLike<R1>) | null,
+      onRejected?: ((reason: unknown) => R2 | PromiseLike<R2>) | null,
+    ): PromiseLike<R1 | R2> {
+      return Promise.resolve<() => void>(() => unlisten()).then(onFulfilled, onRejected)
+    },
+  })
 }
 
 // Window and application operations. They are not awaited by the page: a
