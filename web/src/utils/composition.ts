@@ -1,0 +1,68 @@
+// Helpers shared by the pages: clipboard copy with a message, the champion
+// drop-down's filter and renderers, and the text beside a rank's tier.
+import { h, type VNodeChild } from 'vue'
+import { NAvatar, useMessage } from 'naive-ui'
+import { assetUrl } from '@/api/shell'
+import type { QueueInfo } from '@/api/types'
+
+// A champion option as "get_champion_options" gives it, seen through the
+// drop-down, which hands its options over untyped.
+type ChampionLike = { label?: unknown; value?: unknown; realName?: unknown; nickname?: unknown }
+
+/** Call during setup, inside the message provider. */
+export function useCopy(): { copy: (text: string) => void } {
+  const message = useMessage()
+  function copy(text: string): void {
+    let write: Promise<void>
+    try {
+      write = navigator.clipboard.writeText(text)
+    } catch (error) {
+      write = Promise.reject(error)
+    }
+    write.then(
+      () => message.success('复制成功'),
+      () => message.error('复制失败'),
+    )
+  }
+  return { copy }
+}
+
+export function filterChampionOption(pattern: string, option: ChampionLike): boolean {
+  if (!pattern) return true
+  const needle = pattern.toLowerCase()
+  return [option.label, option.realName, option.nickname].some(
+    (text) => typeof text === 'string' && text !== '' && text.toLowerCase().includes(needle),
+  )
+}
+
+export function renderChampionTag({ option }: { option: ChampionLike }): VNodeChild {
+  return h('div', { style: 'display: flex; align-items: center; max-width: 160px' }, [
+    h(NAvatar, {
+      src: assetUrl('champion', Number(option.value)),
+      round: true,
+      size: 24,
+      style: 'margin-right: 6px; flex: 0 0 auto',
+    }),
+    h(
+      'span',
+      { style: 'flex: 1 1 auto; min-width: 0; white-space: nowrap; overflow: hidden; text-overflow: ellipsis' },
+      String(option.label ?? ''),
+    ),
+  ])
+}
+
+export function renderChampionLabel(option: ChampionLike): VNodeChild {
+  // Value 0 stands for "no champion"; the client's id for that is -1.
+  const id = option.value === 0 ? -1 : Number(option.value)
+  return h('div', { style: 'display: flex; align-items: center' }, [
+    h(NAvatar, { src: assetUrl('champion', id), round: true, size: 'small' }),
+    h('div', { style: 'margin-left: 12px; padding: 4px 0' }, [String(option.label ?? '')]),
+  ])
+}
+
+const POINT_TIERS = new Set(['MASTER', 'GRANDMASTER', 'CHALLENGER'])
+
+/** League points for the three top tiers, the division for every other. */
+export function divisionOrPoints(standing: Pick<QueueInfo, 'tier' | 'division' | 'leaguePoints'>): number | string {
+  return POINT_TIERS.has(standing.tier) ? standing.leaguePoints : standing.division
+}

@@ -1,0 +1,100 @@
+import { ref, toValue, type MaybeRefOrGetter } from 'vue'
+import {
+  getPlatformNameByName,
+  getRankByName,
+  getSummonerByName,
+  getUserTagByName,
+  getWinRateByNameMode,
+  putConfig,
+  readConfig,
+} from '@/api/ipc'
+import {
+  emptyRank,
+  emptyRecentData,
+  emptySummoner,
+  emptyWinRate,
+  type RankTag,
+} from '@/api/types'
+import { gameModes, loadGameModes } from '@/utils/display'
+
+export const SELECT_MODE_KEY = 'settings.user.selectMode'
+export const UNKNOWN_SERVER = '未知'
+// The server table lacks the player's platform: the record still loads.
+export const SERVER_NOT_FOUND = '未找到对应的服务器名称'
+
+/** The player panel's state and its load chain; `name` is the route's "name". */
+export function useUserRecord(name: MaybeRefOrGetter<string>) {
+  const playerName = ref('')
+  const summoner = ref(emptySummoner())
+  const rank = ref(emptyRank())
+  const serverName = ref(UNKNOWN_SERVER)
+  const soloWinRate = ref(emptyWinRate())
+  const flexWinRate = ref(emptyWinRate())
+  const tags = ref<RankTag[]>([])
+  const recentData = ref(emptyRecentData())
+  const modeLabel = ref('全部')
+
+  // Only the answer to the latest tag request may set tags and recent data,
+  // whatever order the answers arrive in.
+  let latestTagRequest = 0
+  function loadTags(mode: number): Promise<void> {
+    const request = ++latestTagRequest
+    return getUserTagByName(playerName.value, mode).then(
+      (answer) => {
+        if (request !== latestTagRequest) return
+        tags.value = answer.tag
+        recentData.value = answer.recentData
+      },
+      () => {},
+    )
+  }
+
+  async function serverNameOrUnknown(player: string): Promise<string> {
+    try {
+      return await getPlatformNameByName(player)
+    } catch (error) {
+      if (error === SERVER_NOT_FOUND) return UNKNOWN_SERVER
+      throw error
+    }
+  }
+
+  /** Each step waits for the one before; the first failure ends the chain. */
+  async function load(): Promise<void> {
+    try {
+      await loadGameModes()
+      playerName.value = toValue(name)
+      summoner.value = await getSummonerByName(playerName.value)
+      rank.value = await getRankByName(playerName.value)
+      const stored = await readConfig(SELECT_MODE_KEY)
+      const mode = (stored || 0) as number
+      modeLabel.value = gameModes.value.find((entry) => entry.key === mode)?.label ?? '全部'
+      serverName.value = await serverNameOrUnknown(playerName.value)
+      soloWinRate.value = await getWinRateByNameMode(playerName.value, 420)
+      flexWinRate.value = await getWinRateByNameMode(playerName.value, 440)
+      void loadTags(mode)
+    } catch {
+      // Failures are not shown; what was loaded so far stays.
+    }
+  }
+
+  function chooseMode(key: number, label: string): void {
+    putConfig(SELECT_MODE_KEY, key).catch(() => {})
+    void loadTags(key)
+    modeLabel.value = label
+  }
+
+  return {
+    playerName,
+    summoner,
+    rank,
+    serverName,
+    soloWinRate,
+    flexWinRate,
+    tags,
+    recentData,
+    modeLabel,
+    load,
+    loadTags,
+    chooseMode,
+  }
+}
