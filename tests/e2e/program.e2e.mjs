@@ -17,7 +17,8 @@ after(async () => {
 test('the window shows the embedded page from the page scheme', async () => {
   const { browser } = session;
   await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete');
-  assert.equal(await browser.getUrl(), 'app://localhost/index.html');
+  // The page routes itself (hash history), so only the document is fixed.
+  assert.match(await browser.getUrl(), /^app:\/\/localhost\/index\.html(#.*)?$/);
   assert.deepEqual(await browser.execute(() => window.__KESTRUNE__ && window.__KESTRUNE__.assetBaseUrl),
     'asset://localhost');
   const rect = await browser.getWindowRect();
