@@ -1,0 +1,168 @@
+#include "config/config_file.h"
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "config/yaml_reader.h"
+#include "config/yaml_writer.h"
+
+namespace kestrune::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string os_error(int error) { return std::generic_category().message(error); }
+
+// Closes the descriptor when it goes out of scope, unless released.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    [[nodiscard]] int get() const { return fd_; }
+    [[nodiscard]] bool valid() const { return fd_ >= 0; }
+    // Closes now, so that a failing close (a deferred write error) is seen.
+    [[nodiscard]] Result<void> close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) return fail(os_error(errno));
+        return ok();
+    }
+
+private:
+    int fd_;
+};
+
+Result<std::string> read_all(const fs::path& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return fail(os_error(errno));
+    std::string content;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(os_error(errno));
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return content;
+}
+
+Result<void> write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(os_error(errno));
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return ok();
+}
+
+// Writes `data` into a new file at `path` (which must not exist), with `mode`, and
+// flushes it to disk. A file left behind by a failure is removed.
+Result<void> write_new_file(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid()) return fail(os_error(errno));
+    auto result = [&]() -> Result<void> {
+        if (mode && ::fchmod(fd.get(), *mode) != 0) return fail(os_error(errno));
+        TRY_VOID(write_all(fd.get(), data));
+        if (::fsync(fd.get()) != 0) return fail(os_error(errno));
+        return fd.close();
+    }();
+    if (!result) ::unlink(path.c_str());
+    return result;
+}
+
+// The file a write replaces: the target of a symbolic link, so the link stays.
+fs::path resolve_target(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    fs::path target = fs::weakly_canonical(path, ec);
+    return ec ? path : target;
+}
+
+void sync_directory(const fs::path& file) {
+    fs::path dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The rename has happened; a folder that cannot be flushed changes nothing for the caller.
+    if (fd.valid()) (void)::fsync(fd.get());
+}
+
+std::string utc_digits(std::chrono::system_clock::time_point when) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
+    return buf;
+}
+
+}  // namespace
+
+Result<Document> load_config_file(const fs::path& path) {
+    auto content = read_all(path);
+    if (!content) return fail(std::move(content).error());
+    return parse_config_yaml(*content);
+}
+
+Result<void> write_config_file(const fs::path& path, const Document& document) {
+    const auto text = write_config_yaml(document);
+    if (!text) return fail(text.error());
+    const fs::path target = resolve_target(path);
+    fs::path temporary = target;
+    temporary += ".tmp";
+
+    std::optional<mode_t> mode;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    // A temporary file left by a process that died mid-write is stale.
+    ::unlink(temporary.c_str());
+    TRY_VOID(write_new_file(temporary, *text, mode));
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return fail(os_error(error));
+    }
+    sync_directory(target);
+    return ok();
+}
+
+Result<fs::path> keep_config_file_aside(const fs::path& path) {
+    const auto content = read_all(path);
+    if (!content) return fail(content.error());
+    std::optional<mode_t> mode;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    // When a copy of this second exists the digits count on, so no copy is replaced.
+    auto when = std::chrono::system_clock::now();
+    fs::path aside;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        aside = path;
+        aside += ".bak-" + utc_digits(when);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(aside, ec))) break;
+        when += std::chrono::seconds(1);
+    }
+    TRY_VOID(write_new_file(aside, *content, mode));
+    return aside;
+}
+
+}  // namespace kestrune::config

@@ -1,0 +1,69 @@
+#pragma once
+// The settings store: every setting of the settings file in a cache filled on first use,
+// reads answered from it (with a default by key suffix when a key is missing), and every
+// write stored, told to the listeners, announced on standard output and written to the
+// file whole. One process-wide store works over "config.yaml"; tests make their own.
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/defaults.h"
+#include "config/value.h"
+#include "core/result.h"
+
+namespace kestrune::config {
+
+// Called synchronously on the writing thread with every written key and value, under the
+// listener lock: it must return quickly and must neither register a listener nor wait for a
+// write (it may start one as a task of its own).
+using ConfigListener = std::function<void(std::string_view key, const Value& value)>;
+
+class Store {
+public:
+    explicit Store(std::filesystem::path path);
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // The stored value of `key`, or its default (which is not stored). Never fails.
+    [[nodiscard]] Value get(std::string_view key);
+
+    // Stores the value, calls every listener in registration order (also when the value is
+    // unchanged), prints "Writing config: " and the whole store, then rewrites the file.
+    // The error is the file write's; the value stays stored and the listeners were called.
+    [[nodiscard]] Result<void> put(std::string key, Value value);
+
+    void register_listener(ConfigListener listener);
+
+private:
+    void ensure_initialized();
+    void init_config_cache();
+    Result<void> write_snapshot();
+
+    std::filesystem::path path_;
+
+    std::once_flag once_;
+    std::shared_mutex cache_mutex_;
+    Document config_cache_;
+
+    std::mutex listeners_mutex_;
+    std::vector<ConfigListener> config_listeners_;
+
+    // Orders snapshots, notices and file writes.
+    std::mutex write_mutex_;
+    // Set when the file exists but did not load: it is copied aside before the first write.
+    bool keep_aside_before_write_ = false;
+};
+
+// The process-wide store over CONFIG_PATH in the working directory.
+[[nodiscard]] Store& config_store();
+
+[[nodiscard]] Value get_config_value(std::string_view key);
+[[nodiscard]] Result<void> put_config_value(std::string key, Value value);
+void register_config_listener(ConfigListener listener);
+
+}  // namespace kestrune::config

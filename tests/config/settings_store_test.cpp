@@ -1,0 +1,253 @@
+#include "config/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "config/config_file.h"
+#include "config/temp_dir.h"
+#include "core/log.h"
+
+using namespace kestrune;
+using namespace kestrune::config;
+using kestrune::test::read_file;
+using kestrune::test::TempDir;
+using kestrune::test::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex log_mutex;
+std::vector<std::string> log_lines;
+
+void capture(std::string_view line) {
+    std::lock_guard lock(log_mutex);
+    log_lines.emplace_back(line);
+}
+
+// Each captured line without its "[time LEVEL file:line] " head, prefixed by the level.
+std::vector<std::string> logged() {
+    std::lock_guard lock(log_mutex);
+    std::vector<std::string> out;
+    static const std::regex head(R"(^\[\S+ (\w+) [^\]]*\] (.*)\n$)");
+    for (const auto& line : log_lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, head)) out.push_back(m[1].str() + " " + m[2].str());
+    }
+    return out;
+}
+
+class StoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        log::set_filter("debug");
+        log::set_sink_for_testing(capture);
+        std::lock_guard lock(log_mutex);
+        log_lines.clear();
+    }
+    void TearDown() override {
+        log::set_sink_for_testing(nullptr);
+        log::set_filter("info");
+    }
+
+    fs::path config_path() const { return dir_ / "config.yaml"; }
+
+    TempDir dir_;
+};
+
+const Value kOn = Value(Value::Map{{"value", true}});
+
+}  // namespace
+
+TEST_F(StoreTest, WithoutAFileReadsGiveDefaultsAndTheFirstWriteHoldsOnlyTheWrittenKey) {
+    Store store(config_path());
+    EXPECT_EQ(store.get("settings.auto.startMatchSwitch"), Value(false));
+    EXPECT_EQ(store.get("settings.auto.pickChampionSlice"), Value(Value::List{}));
+    EXPECT_EQ(store.get("matchHistoryCount"), Value(""));
+    EXPECT_EQ(store.get("userTags"), Value(""));
+    EXPECT_FALSE(fs::exists(config_path()));
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("settings.auto.acceptMatchSwitch", kOn).has_value());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Writing config: {\"settings.auto.acceptMatchSwitch\": Map({\"value\": Boolean(true)})}");
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"settings.auto.acceptMatchSwitch", kOn}}));
+    // A missing file is nothing to keep aside.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+
+    const auto lines = logged();
+    const std::string path = config_path().string();
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "INFO Initializing config cache...");
+    EXPECT_EQ(lines[1], "ERROR Failed to load config from " + path + ": No such file or directory");
+    EXPECT_EQ(lines[2], "INFO Config cache initialized");
+    EXPECT_EQ(lines[3], "DEBUG Config get (default): settings.auto.startMatchSwitch = Boolean(false)");
+    EXPECT_EQ(lines[4], "DEBUG Config get (default): settings.auto.pickChampionSlice = List([])");
+    EXPECT_EQ(lines[5], "DEBUG Config get (default): matchHistoryCount = String(\"\")");
+}
+
+TEST_F(StoreTest, LoadsTheFileOnceAndAnswersFromTheCache) {
+    write_file(config_path(), "b: 2\na: [x]\n");
+    Store store(config_path());
+    EXPECT_EQ(store.get("a"), Value(Value::List{"x"}));
+    EXPECT_EQ(store.get("b"), Value(2));
+    // Outside changes are not seen: the file is read once.
+    write_file(config_path(), "a: changed\n");
+    EXPECT_EQ(store.get("a"), Value(Value::List{"x"}));
+
+    const std::string path = config_path().string();
+    EXPECT_EQ(logged(), (std::vector<std::string>{
+                            "INFO Initializing config cache...",
+                            "INFO Loaded 2 config entries from " + path,
+                            "DEBUG Config loaded: a = List([String(\"x\")])",
+                            "DEBUG Config loaded: b = Integer(2)",
+                            "INFO Config cache initialized",
+                            "DEBUG Config get: a = List([String(\"x\")])",
+                            "DEBUG Config get: b = Integer(2)",
+                            "DEBUG Config get: a = List([String(\"x\")])",
+                        }));
+}
+
+TEST_F(StoreTest, DefaultsAreNeverStored) {
+    write_file(config_path(), "kept: 1\n");
+    Store store(config_path());
+    EXPECT_EQ(store.get("settings.auto.banChampionSwitch"), Value(false));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("new", "x").has_value());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Writing config: {\"kept\": Integer(1), \"new\": String(\"x\")}");
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"kept", 1}, {"new", "x"}}));
+}
+
+TEST_F(StoreTest, CallsEveryListenerInOrderOnEveryWriteWithTheNewValueAlreadyReadable) {
+    Store store(config_path());
+    std::vector<std::string> calls;
+    store.register_listener([&](std::string_view key, const Value& value) {
+        calls.push_back("first " + std::string(key) + " " + value.debug_text() + " reads " + store.get(key).debug_text());
+    });
+    store.register_listener([&](std::string_view key, const Value&) { calls.push_back("second " + std::string(key)); });
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("s", true).has_value());
+    ASSERT_TRUE(store.put("s", true).has_value());
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first s Boolean(true) reads Boolean(true)", "second s",
+                                               "first s Boolean(true) reads Boolean(true)", "second s"}));
+
+    // A listener registered later sees only later writes.
+    std::vector<std::string> late;
+    store.register_listener([&](std::string_view key, const Value&) { late.emplace_back(key); });
+    EXPECT_TRUE(late.empty());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("t", 1).has_value());
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(late, (std::vector<std::string>{"t"}));
+}
+
+TEST_F(StoreTest, WritesIssuedTogetherAllEndUpInTheFile) {
+    Store store(config_path());
+    testing::internal::CaptureStdout();
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 8; ++i)
+        writers.emplace_back([&store, i] {
+            for (int k = 0; k < 5; ++k) EXPECT_TRUE(store.put("key" + std::to_string(i) + "." + std::to_string(k), i).has_value());
+        });
+    for (auto& t : writers) t.join();
+    (void)testing::internal::GetCapturedStdout();
+    const Document on_disk = load_config_file(config_path()).value();
+    EXPECT_EQ(on_disk.size(), 40u);
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(on_disk.at("key" + std::to_string(i) + "." + std::to_string(k)), Value(i));
+}
+
+TEST_F(StoreTest, AFailedWriteGivesTheErrorKeepsTheValueAndTheOldFile) {
+    write_file(config_path(), "a: 1\n");
+    Store store(config_path());
+    int listened = 0;
+    store.register_listener([&](std::string_view, const Value&) { ++listened; });
+    fs::create_directory(dir_ / "config.yaml.tmp");
+    fs::create_directory(dir_ / "config.yaml.tmp" / "blocker");
+
+    testing::internal::CaptureStdout();
+    auto result = store.put("a", 2);
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_FALSE(result.error().empty());
+    EXPECT_EQ(listened, 1);
+    EXPECT_EQ(store.get("a"), Value(2));
+    EXPECT_EQ(read_file(config_path()), "a: 1\n");
+
+    // The next write that succeeds stores every value.
+    fs::remove_all(dir_ / "config.yaml.tmp");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("b", 3).has_value());
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 2}, {"b", 3}}));
+}
+
+TEST_F(StoreTest, KeepsAFileThatDidNotLoadAsideBeforeTheFirstWriteReplacesIt) {
+    const std::string broken = "settings.auto.pickChampionSlice:\n  value: [157, 23\nuserTags: lots of work\n";
+    write_file(config_path(), broken);
+    Store store(config_path());
+    EXPECT_EQ(store.get("userTags"), Value(""));
+    EXPECT_EQ(read_file(config_path()), broken);
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("a", 1).has_value());
+    ASSERT_TRUE(store.put("b", 2).has_value());
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 1}, {"b", 2}}));
+
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        if (entry.path().filename() != "config.yaml") copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(std::regex_match(copies[0].filename().string(), std::regex(R"(config\.yaml\.bak-\d{14})")));
+    EXPECT_EQ(read_file(copies[0]), broken);
+
+    const auto lines = logged();
+    const std::string kept = "ERROR Kept " + config_path().string() + ", which did not load, aside as " + copies[0].string();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kept), 1) << testing::PrintToString(lines);
+}
+
+TEST_F(StoreTest, AClosedStandardOutputNeverFailsAWrite) {
+    std::signal(SIGPIPE, SIG_IGN);
+    Store store(config_path());
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    ::close(pipe_fds[0]);
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::close(pipe_fds[1]);
+    auto result = store.put("a", 1);
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::clearerr(stdout);
+    EXPECT_TRUE(result.has_value());
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 1}}));
+}
+
+TEST_F(StoreTest, TheProcessWideStoreWorksOnConfigYamlInTheWorkingDirectory) {
+    fs::current_path(dir_.path());
+    int listened = 0;
+    register_config_listener([&](std::string_view key, const Value& value) {
+        if (key == "settings.auto.startMatchSwitch" && read_switch_value(value) == true) ++listened;
+    });
+    EXPECT_EQ(get_config_value("settings.auto.startMatchSwitch"), Value(false));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(put_config_value("settings.auto.startMatchSwitch", kOn).has_value());
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listened, 1);
+    EXPECT_EQ(get_config_value("settings.auto.startMatchSwitch"), kOn);
+    EXPECT_EQ(load_config_file(dir_ / CONFIG_PATH).value(), (Document{{"settings.auto.startMatchSwitch", kOn}}));
+}
