@@ -1,0 +1,98 @@
+// The table-driven writer: compact JSON, every key of a record in declared order.
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "lcu/model/codec.h"
+
+namespace kestrune::lcu::model::detail {
+
+namespace {
+
+void write_text(std::string_view s, std::string& out) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t run = 0;  // start of the pending run of bytes written unchanged
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s.substr(run, i - run));
+        run = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                out += "\\u00";
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 0xF]);
+        }
+    }
+    out.append(s.substr(run));
+    out.push_back('"');
+}
+
+template <class Int>
+void write_integer(Int v, std::string& out) {
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, r.ptr);
+}
+
+}  // namespace
+
+void encode_into(const TypeDesc* type, const void* value, std::string& out) {
+    void* v = const_cast<void*>(value);  // the accessors are shared with the decoder; nothing is written
+    switch (type->kind) {
+        case Kind::Text: write_text(*static_cast<const std::string*>(value), out); return;
+        case Kind::I32: write_integer(*static_cast<const std::int32_t*>(value), out); return;
+        case Kind::I64: write_integer(*static_cast<const std::int64_t*>(value), out); return;
+        case Kind::F64: {
+            // No record that is sent anywhere has a float key; kept total for completeness.
+            const double d = *static_cast<const double*>(value);
+            out += std::isfinite(d) ? fmt::format("{}", d) : std::string("0");
+            return;
+        }
+        case Kind::Bool: out += *static_cast<const bool*>(value) ? "true" : "false"; return;
+        case Kind::Any:
+            out += static_cast<const Json*>(value)->dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+        case Kind::Unit: out += "null"; return;
+        case Kind::List: {
+            const TypeDesc* element = type->element();
+            const std::size_t n = type->size(value);
+            out.push_back('[');
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i > 0) out.push_back(',');
+                encode_into(element, type->at(value, i), out);
+            }
+            out.push_back(']');
+            return;
+        }
+        case Kind::Record: {
+            const RecordTable* table = type->record();
+            out.push_back('{');
+            bool first = true;
+            for (const Field& f : table->fields) {
+                if (!first) out.push_back(',');
+                first = false;
+                write_text(f.name, out);
+                out.push_back(':');
+                encode_into(f.type(), f.access(v), out);
+            }
+            out.push_back('}');
+            return;
+        }
+    }
+}
+
+}  // namespace kestrune::lcu::model::detail

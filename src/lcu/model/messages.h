@@ -1,0 +1,26 @@
+#pragma once
+// The pieces of the codec's messages that depend on the kind expected or found.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "lcu/model/record_table.h"
+
+namespace kestrune::lcu::model::detail {
+
+// "a string", "i32", "a sequence", "struct Game", ...
+[[nodiscard]] std::string expecting_text(const TypeDesc* type);
+
+// "struct Game with 13 elements" ("element" for a record of one key).
+[[nodiscard]] std::string length_text(const RecordTable& table);
+
+// "floating point `1000.0`": the number in plain decimal, with a fraction part always shown.
+[[nodiscard]] std::string found_float(double value);
+
+// `message` + " at line L column C"; `end` is the count of bytes read up to and
+// including the one where the problem was found.
+[[nodiscard]] std::string with_position(std::string_view message, std::string_view input,
+                                        std::size_t end);
+
+}  // namespace kestrune::lcu::model::detail

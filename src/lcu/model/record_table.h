@@ -1,0 +1,166 @@
+#pragma once
+// How a record kind is described to the codec: a plain struct plus one table of
+// its keys. The table drives both decoding and encoding, so a record is declared
+// once and no record has a reader or writer of its own.
+//
+//   struct Queue { std::string type; std::int32_t id = 0; };
+//   const RecordTable& record_table(const Queue*);      // in the record's header
+//   const RecordTable& record_table(const Queue*) {     // in the record's .cpp
+//       static constexpr Field fields[] = {
+//           field<&Queue::type>("type"), field<&Queue::id>("id")};
+//       static constexpr RecordTable table{"Queue", fields};
+//       return table;
+//   }
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace kestrune::lcu::model {
+
+// A value of kind "any JSON value": kept as the JSON value it is, null included.
+using Json = nlohmann::ordered_json;
+
+// The empty result: a document that is exactly `null`.
+struct Unit {
+    friend bool operator==(Unit, Unit) = default;
+};
+
+enum class Kind : std::uint8_t { Text, I32, I64, F64, Bool, Any, List, Record, Unit };
+
+struct RecordTable;
+
+struct TypeDesc {
+    Kind kind;
+    const RecordTable* (*record)() = nullptr;  // Kind::Record
+    const TypeDesc* (*element)() = nullptr;    // Kind::List
+    void* (*emplace_back)(void* list) = nullptr;
+    std::size_t (*size)(const void* list) = nullptr;
+    const void* (*at)(const void* list, std::size_t i) = nullptr;
+};
+
+enum class Presence : std::uint8_t { Required, Defaulted };
+
+struct Field {
+    std::string_view name;  // the JSON key, compared byte for byte
+    const TypeDesc* (*type)();
+    void* (*access)(void* record);
+    Presence presence = Presence::Required;
+};
+
+struct RecordTable {
+    std::string_view name;  // upper camel case, part of the messages
+    std::span<const Field> fields;
+};
+
+template <class T>
+struct TypeOf;  // specialised below for every value kind
+
+namespace detail {
+template <class M>
+struct MemberTraits;
+template <class C, class V>
+struct MemberTraits<V C::*> {
+    using Class = C;
+    using Value = V;
+};
+
+template <auto M>
+void* member_access(void* record) {
+    using C = typename MemberTraits<decltype(M)>::Class;
+    return &(static_cast<C*>(record)->*M);
+}
+
+template <class T>
+void* list_emplace_back(void* list) {
+    return &static_cast<std::vector<T>*>(list)->emplace_back();
+}
+template <class T>
+std::size_t list_size(const void* list) {
+    return static_cast<const std::vector<T>*>(list)->size();
+}
+template <class T>
+const void* list_at(const void* list, std::size_t i) {
+    return &(*static_cast<const std::vector<T>*>(list))[i];
+}
+
+template <class T>
+const RecordTable* table_of() {
+    return &record_table(static_cast<const T*>(nullptr));
+}
+
+const TypeDesc* text_type();
+const TypeDesc* i32_type();
+const TypeDesc* i64_type();
+const TypeDesc* f64_type();
+const TypeDesc* bool_type();
+const TypeDesc* any_type();
+const TypeDesc* unit_type();
+}  // namespace detail
+
+template <>
+struct TypeOf<std::string> {
+    static const TypeDesc* get() { return detail::text_type(); }
+};
+template <>
+struct TypeOf<std::int32_t> {
+    static const TypeDesc* get() { return detail::i32_type(); }
+};
+template <>
+struct TypeOf<std::int64_t> {
+    static const TypeDesc* get() { return detail::i64_type(); }
+};
+template <>
+struct TypeOf<double> {
+    static const TypeDesc* get() { return detail::f64_type(); }
+};
+template <>
+struct TypeOf<bool> {
+    static const TypeDesc* get() { return detail::bool_type(); }
+};
+template <>
+struct TypeOf<Json> {
+    static const TypeDesc* get() { return detail::any_type(); }
+};
+template <>
+struct TypeOf<Unit> {
+    static const TypeDesc* get() { return detail::unit_type(); }
+};
+template <class T>
+struct TypeOf<std::vector<T>> {
+    static const TypeDesc* get() {
+        static constexpr TypeDesc desc{Kind::List, nullptr, &TypeOf<T>::get,
+                                       &detail::list_emplace_back<T>, &detail::list_size<T>,
+                                       &detail::list_at<T>};
+        return &desc;
+    }
+};
+template <class T>
+    requires requires(const T* p) { record_table(p); }
+struct TypeOf<T> {
+    static const TypeDesc* get() {
+        static constexpr TypeDesc desc{Kind::Record, &detail::table_of<T>};
+        return &desc;
+    }
+};
+
+// One row of a record table: the member, its JSON key and whether it may be absent.
+template <auto M>
+constexpr Field field(std::string_view json_name, Presence presence = Presence::Required) {
+    using V = typename detail::MemberTraits<decltype(M)>::Value;
+    return Field{json_name, &TypeOf<V>::get, &detail::member_access<M>, presence};
+}
+
+// Records that are only decoded (never sent anywhere) or only encoded.
+template <class T>
+inline constexpr bool decode_only = false;
+template <class T>
+inline constexpr bool encode_only = false;
+
+}  // namespace kestrune::lcu::model

@@ -1,0 +1,23 @@
+#pragma once
+// A player as the client's summoner documents describe them.
+
+#include <cstdint>
+#include <string>
+
+#include "lcu/model/record_table.h"
+
+namespace kestrune::lcu::model {
+
+struct Summoner {
+    std::string game_name;              // "gameName"
+    std::string tag_line;               // "tagLine"
+    std::int32_t summoner_level = 0;    // "summonerLevel"
+    std::int32_t profile_icon_id = 0;   // "profileIconId"
+    std::string puuid;                  // "puuid"
+
+    friend bool operator==(const Summoner&, const Summoner&) = default;
+};
+
+const RecordTable& record_table(const Summoner*);
+
+}  // namespace kestrune::lcu::model
