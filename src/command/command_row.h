@@ -1,0 +1,123 @@
+#pragma once
+// One row of the command table: a name, where it runs, and how its arguments are decoded
+// and its result encoded. Rows are made from a body with `sync_command` or `async_command`:
+//
+//   async_command<get_match_history_by_name>("get_match_history_by_name",
+//                                            {"name", "begIndex", "endIndex"})
+//
+// The body's parameters are decoded in order from the keys given; a parameter of type
+// AppHandle is injected (keys "appHandle" and "state" name it) and never read from the
+// payload. The body returns Result<T> with T encodable by `encode_result`, or Result<void>
+// for a command that answers null.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "command/args.h"
+#include "command/encode.h"
+#include "command/invocation.h"
+
+namespace kestrune::command {
+
+enum class CommandKind {
+    Sync,   // runs on the calling (main) thread; the payload is not read
+    Async,  // runs as a task on the command lane
+};
+
+// Decodes, runs and encodes one call: the compact JSON text of the result or the error text.
+using CommandRun = std::function<Result<std::string>(const Payload& payload, const AppHandle& app)>;
+
+struct CommandRow {
+    std::string_view name;
+    CommandKind kind;
+    CommandRun run;
+};
+
+namespace detail {
+
+template <class T>
+struct BodyTraits;
+
+template <class R, class... P>
+struct BodyTraits<Result<R> (*)(P...)> {
+    using Value = R;
+    using Params = std::tuple<std::decay_t<P>...>;
+    static constexpr std::size_t arity = sizeof...(P);
+};
+
+template <class T>
+[[nodiscard]] Result<T> decode_param(const Payload& payload, const AppHandle& app,
+                                     std::string_view command, std::string_view key) {
+    if constexpr (std::is_same_v<T, AppHandle>) {
+        (void)payload, (void)command, (void)key;
+        return app;
+    } else {
+        (void)app;
+        return decode_arg<T>(payload, command, key);
+    }
+}
+
+// Decodes the parameters in order; the first failure ends the decoding with its text.
+template <class Params, std::size_t I = 0, class... Done>
+[[nodiscard]] Result<Params> decode_params(const Payload& payload, const AppHandle& app,
+                                           std::string_view command,
+                                           const std::string_view* keys, Done&&... done) {
+    if constexpr (I == std::tuple_size_v<Params>) {
+        return Params(std::forward<Done>(done)...);
+    } else {
+        using T = std::tuple_element_t<I, Params>;
+        auto value = decode_param<T>(payload, app, command, keys[I]);
+        if (!value) return fail(std::move(value).error());
+        return decode_params<Params, I + 1>(payload, app, command, keys,
+                                            std::forward<Done>(done)..., std::move(*value));
+    }
+}
+
+template <class R>
+[[nodiscard]] Result<std::string> encode_outcome(Result<R> outcome) {
+    if (!outcome) return fail(std::move(outcome).error());
+    if constexpr (std::is_void_v<R>) {
+        return std::string("null");
+    } else {
+        return encode_result(*outcome);
+    }
+}
+
+template <auto Body, std::size_t N>
+CommandRow make_row(std::string_view name, CommandKind kind, std::array<std::string_view, N> keys) {
+    using Traits = BodyTraits<decltype(Body)>;
+    static_assert(Traits::arity == N, "one key per body parameter");
+    return CommandRow{
+        name, kind,
+        [name, keys](const Payload& payload, const AppHandle& app) -> Result<std::string> {
+            auto params = decode_params<typename Traits::Params>(payload, app, name, keys.data());
+            if (!params) return fail(std::move(params).error());
+            return encode_outcome(std::apply(Body, std::move(*params)));
+        }};
+}
+
+}  // namespace detail
+
+template <auto Body>
+CommandRow sync_command(std::string_view name) {
+    return detail::make_row<Body, 0>(name, CommandKind::Sync, {});
+}
+
+template <auto Body, std::size_t N = 0>
+CommandRow async_command(std::string_view name, const std::string_view (&keys)[N]) {
+    std::array<std::string_view, N> list{};
+    for (std::size_t i = 0; i < N; ++i) list[i] = keys[i];
+    return detail::make_row<Body, N>(name, CommandKind::Async, list);
+}
+
+template <auto Body>
+CommandRow async_command(std::string_view name) {
+    return detail::make_row<Body, 0>(name, CommandKind::Async, {});
+}
+
+}  // namespace kestrune::command

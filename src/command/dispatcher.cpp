@@ -1,0 +1,65 @@
+#include "command/dispatcher.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "core/runtime.h"
+
+namespace kestrune::command {
+namespace {
+
+const CommandRow* find_row(std::span<const CommandRow> table, std::string_view name) {
+    // Exact, byte for byte; the table is small enough that a scan is the whole look-up.
+    auto it = std::find_if(table.begin(), table.end(),
+                           [&](const CommandRow& row) { return row.name == name; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+    if (this != &other) {
+        if (fn_) answer(fail("the command was dropped before it answered"));
+        fn_ = std::move(other.fn_);
+    }
+    return *this;
+}
+
+Responder::~Responder() {
+    if (fn_) answer(fail("the command ended without an answer"));
+}
+
+void Responder::answer(Result<std::string> result) {
+    if (!fn_) return;
+    auto fn = std::move(fn_);
+    (*fn)(std::move(result));
+}
+
+std::string command_not_found(std::string_view name) {
+    return fmt::format("Command {} not found", name);
+}
+
+bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation) {
+    const CommandRow* row = find_row(table, invocation.name);
+    if (!row) return false;
+
+    if (row->kind == CommandKind::Sync) {
+        invocation.responder.answer(row->run(Json(nullptr), invocation.app));
+        return true;
+    }
+
+    // The task owns the invocation; TaskFn must be copyable, so it travels in a shared_ptr.
+    auto call = std::make_shared<Invocation>(std::move(invocation));
+    Runtime::instance().spawn_detached(Lane::Command, [row, call](std::stop_token) {
+        call->responder.answer(row->run(call->payload, call->app));
+    });
+    return true;
+}
+
+bool dispatch_command(Invocation& invocation) {
+    return dispatch_command(command_table(), invocation);
+}
+
+}  // namespace kestrune::command

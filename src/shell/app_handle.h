@@ -1,0 +1,31 @@
+#pragma once
+// The application handle that the shell hands to commands and background tasks: the
+// managed state and the way to the page's events. Cheap to copy; valid for the whole run.
+
+#include <string_view>
+
+#include "shell/events.h"
+
+namespace kestrune {
+
+struct AppState;
+
+class AppHandle {
+public:
+    AppHandle() = default;
+    explicit AppHandle(AppState* state) : state_(state) {}
+
+    // The managed state; the shell creates it before any command or task runs.
+    [[nodiscard]] AppState& state() const { return *state_; }
+    [[nodiscard]] bool has_state() const { return state_ != nullptr; }
+
+    template <class J>
+    void emit(std::string_view name, const J& payload) const {
+        shell::emit_event(name, payload);
+    }
+
+private:
+    AppState* state_ = nullptr;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,50 @@
+#include "shell/events.h"
+
+#include <memory>
+#include <mutex>
+
+#include "core/log.h"
+
+namespace kestrune::shell {
+namespace {
+
+constexpr const char* kTarget = "kestrune_app_lib::shell::events";
+
+std::mutex g_mutex;
+std::shared_ptr<const EventSink> g_sink;
+
+void emit_text(std::string_view name, std::string payload) {
+    std::shared_ptr<const EventSink> sink;
+    {
+        std::lock_guard lock(g_mutex);
+        sink = g_sink;
+    }
+    if (!sink) {
+        KLOG_DEBUG(kTarget, "No event sink; dropped event {}", name);
+        return;
+    }
+    (*sink)(std::string(name), std::move(payload));
+}
+
+// Encoding replaces invalid UTF-8 rather than throwing: an event is never lost to a bad byte.
+template <class J>
+std::string encode(const J& payload) {
+    return payload.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+}  // namespace
+
+void emit_event(std::string_view name, const nlohmann::ordered_json& payload) {
+    emit_text(name, encode(payload));
+}
+
+void emit_event(std::string_view name, const nlohmann::json& payload) {
+    emit_text(name, encode(payload));
+}
+
+void set_event_sink(EventSink sink) {
+    std::lock_guard lock(g_mutex);
+    g_sink = sink ? std::make_shared<const EventSink>(std::move(sink)) : nullptr;
+}
+
+}  // namespace kestrune::shell

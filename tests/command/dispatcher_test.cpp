@@ -1,0 +1,240 @@
+// The dispatcher against a table of rows shaped like the system's commands: names, argument
+// decoding in order, every error text, threads and result encoding.
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "command/dispatcher.h"
+
+namespace kestrune::command {
+namespace {
+
+std::thread::id g_body_thread;
+
+Result<Json> echo_key(std::string key) {
+    g_body_thread = std::this_thread::get_id();
+    return Json{{"key", key}};
+}
+Result<void> store_value(std::string key, Json value) {
+    if (key == "broken") return fail("write failed");
+    (void)value;
+    return ok();
+}
+Result<Json> history(std::string name, std::int32_t beg, std::int32_t end) {
+    return Json{{"name", name}, {"begIndex", beg}, {"endIndex", end}};
+}
+Result<Json> win_rate(std::string name, std::int32_t mode) {
+    return Json{{"wins", mode}, {"losses", 0}, {"winRate", static_cast<int>(name.size())}};
+}
+Result<Json> game_modes() {
+    g_body_thread = std::this_thread::get_id();
+    return Json::array({Json{{"label", "全部"}, {"value", 0}}});
+}
+Result<void> session_data(AppHandle app) {
+    return app.has_state() ? fail("unexpected state") : ok();
+}
+Result<std::string> aram(std::int32_t id, AppHandle) { return std::to_string(id); }
+Result<Json> bad_utf8() { return Json(std::string("\xff")); }
+
+const std::vector<CommandRow>& test_table() {
+    static const std::vector<CommandRow> rows = {
+        async_command<echo_key>("get_config", {"key"}),
+        async_command<store_value>("put_config", {"key", "value"}),
+        sync_command<game_modes>("get_game_modes"),
+        async_command<history>("get_match_history_by_name", {"name", "begIndex", "endIndex"}),
+        async_command<win_rate>("get_win_rate_by_name_mode", {"name", "mode"}),
+        async_command<session_data>("get_session_data", {"appHandle"}),
+        async_command<aram>("get_aram_balance", {"id", "state"}),
+        async_command<bad_utf8>("get_bad_text"),
+    };
+    return rows;
+}
+
+struct Outcome {
+    bool dispatched = false;
+    Result<std::string> answer = fail("no answer");
+};
+
+Outcome call(std::string name, Payload payload) {
+    std::promise<Result<std::string>> promise;
+    auto future = promise.get_future();
+    Invocation inv{std::move(name), std::move(payload), AppHandle{},
+                   Responder([&promise](Result<std::string> r) { promise.set_value(std::move(r)); })};
+    Outcome out;
+    out.dispatched = dispatch_command(test_table(), inv);
+    if (!out.dispatched) return out;
+    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return out;
+    out.answer = future.get();
+    return out;
+}
+
+Json parse(const char* text) { return Json::parse(text); }
+
+struct Case {
+    const char* what;
+    const char* name;
+    const char* payload;  // JSON text
+    std::optional<const char*> value;  // compact JSON answer, or
+    std::optional<const char*> error;  // the error text
+};
+
+class DispatcherCases : public testing::TestWithParam<Case> {};
+
+TEST_P(DispatcherCases, AnswersAsThePageExpects) {
+    const Case& c = GetParam();
+    Outcome out = call(c.name, parse(c.payload));
+    ASSERT_TRUE(out.dispatched) << c.what;
+    if (c.value) {
+        ASSERT_TRUE(out.answer.has_value()) << c.what << ": " << out.answer.error();
+        EXPECT_EQ(*out.answer, *c.value) << c.what;
+    } else {
+        ASSERT_FALSE(out.answer.has_value()) << c.what << ": " << *out.answer;
+        EXPECT_EQ(out.answer.error(), *c.error) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DispatcherCases,
+    testing::Values(
+        Case{"a text argument decodes", "get_config", R"({"key":"theme"})", R"({"key":"theme"})", {}},
+        Case{"members no argument names are ignored", "get_config", R"({"key":"a","x":1})",
+             R"({"key":"a"})", {}},
+        Case{"a missing key names the key and the command", "get_config", R"({})", {},
+             "invalid args `key` for command `get_config`: command get_config missing required key key"},
+        Case{"null is not a text", "get_config", R"({"key":null})", {},
+             "invalid args `key` for command `get_config`: invalid type: null, expected a string"},
+        Case{"a number is not a text", "get_config", R"({"key":5})", {},
+             "invalid args `key` for command `get_config`: invalid type: integer `5`, expected a string"},
+        Case{"an array payload fails with the first argument's missing key", "get_match_history_by_name",
+             R"(["x",0,1])", {},
+             "invalid args `name` for command `get_match_history_by_name`: command "
+             "get_match_history_by_name missing required key name"},
+        Case{"integers in range decode", "get_match_history_by_name",
+             R"({"name":"a#1","begIndex":0,"endIndex":9})", R"({"name":"a#1","begIndex":0,"endIndex":9})", {}},
+        Case{"0.0 is not an integer", "get_match_history_by_name",
+             R"({"name":"a#1","begIndex":0.0,"endIndex":9})", {},
+             "invalid args `begIndex` for command `get_match_history_by_name`: invalid type: "
+             "floating point `0.0`, expected i32"},
+        Case{"an exponent is not an integer", "get_match_history_by_name",
+             R"({"name":"a#1","begIndex":1e3,"endIndex":9})", {},
+             "invalid args `begIndex` for command `get_match_history_by_name`: invalid type: "
+             "floating point `1000.0`, expected i32"},
+        Case{"a numeric text is not an integer", "get_match_history_by_name",
+             R"({"name":"a#1","begIndex":"5","endIndex":9})", {},
+             "invalid args `begIndex` for command `get_match_history_by_name`: invalid type: "
+             "string \"5\", expected i32"},
+        Case{"the first failing argument is named", "get_match_history_by_name",
+             R"({"begIndex":0.0})", {},
+             "invalid args `name` for command `get_match_history_by_name`: command "
+             "get_match_history_by_name missing required key name"},
+        Case{"a later argument is decoded after the earlier ones pass", "get_match_history_by_name",
+             R"({"name":"a","begIndex":1})", {},
+             "invalid args `endIndex` for command `get_match_history_by_name`: command "
+             "get_match_history_by_name missing required key endIndex"},
+        Case{"2147483648 is out of range", "get_win_rate_by_name_mode", R"({"name":"a","mode":2147483648})",
+             {}, "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid value: integer "
+                 "`2147483648`, expected i32"},
+        Case{"-2147483649 is out of range", "get_win_rate_by_name_mode", R"({"name":"a","mode":-2147483649})",
+             {}, "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid value: integer "
+                 "`-2147483649`, expected i32"},
+        Case{"-2147483648 is accepted", "get_win_rate_by_name_mode", R"({"name":"a","mode":-2147483648})",
+             R"({"wins":-2147483648,"losses":0,"winRate":1})", {}},
+        Case{"2147483647 is accepted", "get_win_rate_by_name_mode", R"({"name":"ab","mode":2147483647})",
+             R"({"wins":2147483647,"losses":0,"winRate":2})", {}},
+        Case{"a boolean is not an integer", "get_win_rate_by_name_mode", R"({"name":"a","mode":true})",
+             {}, "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid type: boolean "
+                 "`true`, expected i32"},
+        Case{"an object is not an integer", "get_win_rate_by_name_mode", R"({"name":"a","mode":{}})",
+             {}, "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid type: map, "
+                 "expected i32"},
+        Case{"an array is not a text", "get_config", R"({"key":[]})", {},
+             "invalid args `key` for command `get_config`: invalid type: sequence, expected a string"},
+        Case{"a null settings value is a value", "put_config", R"({"key":"k","value":null})", "null", {}},
+        Case{"a missing settings value is refused for its key", "put_config", R"({"key":"k"})", {},
+             "invalid args `value` for command `put_config`: command put_config missing required key value"},
+        Case{"a body's error text passes unchanged", "put_config", R"({"key":"broken","value":1})", {},
+             "write failed"},
+        Case{"a command without arguments ignores the payload", "get_game_modes", R"([1,2])",
+             R"([{"label":"全部","value":0}])", {}},
+        Case{"an injected handle reads nothing from the payload", "get_session_data", R"(null)", "null", {}},
+        Case{"a text result is a JSON string", "get_aram_balance", R"({"id":7,"state":"ignored"})",
+             R"("7")", {}},
+        Case{"an encoder failure is the rejection", "get_bad_text", R"({})", {},
+             "[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF"}));
+
+TEST(Dispatcher, NamesMatchExactly) {
+    for (const char* name : {"Get_config", "get_config ", " get_config", "get_confi", "get_config\n",
+                             "", "plugin:window|close"}) {
+        EXPECT_FALSE(call(name, parse(R"({"key":"a"})")).dispatched) << name;
+    }
+    EXPECT_EQ(command_not_found("get_config "), "Command get_config  not found");
+}
+
+TEST(Dispatcher, BytesPayloadIsRefusedForEveryArgument) {
+    Outcome out = call("get_config", BytesPayload{{1, 2, 3}});
+    ASSERT_TRUE(out.dispatched);
+    ASSERT_FALSE(out.answer.has_value());
+    EXPECT_EQ(out.answer.error(),
+              "invalid args `key` for command `get_config`: command get_config expected a value for "
+              "key key but the IPC call used a bytes payload");
+    // No arguments: the payload is not read.
+    EXPECT_TRUE(call("get_game_modes", BytesPayload{}).answer.has_value());
+}
+
+TEST(Dispatcher, SynchronousCommandsRunOnTheCallingThreadAndAsyncOnesElsewhere) {
+    ASSERT_TRUE(call("get_game_modes", Json::object()).answer.has_value());
+    EXPECT_EQ(g_body_thread, std::this_thread::get_id());
+    ASSERT_TRUE(call("get_config", parse(R"({"key":"a"})")).answer.has_value());
+    EXPECT_NE(g_body_thread, std::this_thread::get_id());
+}
+
+TEST(Dispatcher, ConcurrentCallsAllAnswer) {
+    constexpr int kCalls = 32;
+    std::vector<std::promise<Result<std::string>>> promises(kCalls);
+    for (int i = 0; i < kCalls; ++i) {
+        Invocation inv{"get_config", Json{{"key", std::to_string(i)}}, AppHandle{},
+                       Responder([&promises, i](Result<std::string> r) { promises[i].set_value(std::move(r)); })};
+        ASSERT_TRUE(dispatch_command(test_table(), inv));
+    }
+    for (int i = 0; i < kCalls; ++i) {
+        auto f = promises[i].get_future();
+        ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(*f.get(), fmt::format(R"({{"key":"{}"}})", i));
+    }
+}
+
+TEST(Responder, AnswersExactlyOnceAndNeverLeavesACallPending) {
+    std::vector<Result<std::string>> answers;
+    {
+        Responder r([&](Result<std::string> a) { answers.push_back(std::move(a)); });
+        r.answer(std::string("1"));
+        r.answer(std::string("2"));
+    }
+    {
+        Responder dropped([&](Result<std::string> a) { answers.push_back(std::move(a)); });
+    }
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(*answers[0], "1");
+    EXPECT_FALSE(answers[1].has_value());
+}
+
+TEST(CommandTable, HoldsOnlyCommandsWithBodiesAndUniqueNames) {
+    std::set<std::string_view> seen;
+    for (const CommandRow& row : command_table()) EXPECT_TRUE(seen.insert(row.name).second) << row.name;
+    Invocation inv{"get_config", Json::object(), AppHandle{}, Responder([](Result<std::string>) {})};
+    // Settings commands arrive with the settings store; until then the name is not found.
+    if (seen.empty()) {
+        EXPECT_FALSE(dispatch_command(inv));
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::command

@@ -1,0 +1,25 @@
+// The test page's own client of the bridge: invoke, events and the title bar.
+(function () {
+  const ipc = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
+  function invoke(cmd, args) {
+    return ipc.postMessage({ cmd: cmd, args: args || {} });
+  }
+  window.testPage = { invoke: invoke, events: [] };
+
+  window.__KESTRUNE__.dispatch = function (name, payload) {
+    window.testPage.events.push({ name: name, payload: payload });
+    document.getElementById('last-event').textContent = name + ' ' + JSON.stringify(payload);
+  };
+
+  document.getElementById('titlebar').addEventListener('mousedown', function (e) {
+    if (e.button === 0 && e.target.tagName !== 'BUTTON') invoke('plugin:window|start_dragging');
+  });
+  document.getElementById('minimize').onclick = function () { invoke('plugin:window|minimize'); };
+  document.getElementById('maximize').onclick = function () { invoke('plugin:window|toggle_maximize'); };
+  document.getElementById('close').onclick = function () { invoke('plugin:window|close'); };
+  document.getElementById('version').onclick = function () {
+    invoke('plugin:app|version').then(
+      function (v) { document.getElementById('result').textContent = 'version ' + v; },
+      function (e) { document.getElementById('result').textContent = 'error ' + e.message; });
+  };
+})();
