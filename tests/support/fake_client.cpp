@@ -165,7 +165,7 @@ void FakeClient::set_phase(std::string_view phase) { control("PUT", "/phase", st
 void FakeClient::add_rule(const FakeRule& rule) {
     const nlohmann::json j = {{"action", rule_action(rule.action)}, {"path", rule.path},
                               {"method", rule.method},              {"status", rule.status},
-                              {"delay_ms", rule.delay_ms},          {"times", rule.times}};
+                              {"body", rule.body},                  {"delay_ms", rule.delay_ms},          {"times", rule.times}};
     control("POST", "/rules", j.dump());
 }
 

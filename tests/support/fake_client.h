@@ -31,8 +31,31 @@ struct FakeRule {
     std::string path;    // without leading "/" or query; empty: any; trailing "*": a prefix
     std::string method;  // empty: any
     int status = 500;
+    std::string body;    // the answer's body for Status
     int delay_ms = 0;
     int times = -1;      // -1: every matching request
+
+    // Rules for every path; `times` -1: every matching request.
+    static FakeRule answer(int status, int times = -1, std::string body = {}) {
+        FakeRule r;
+        r.status = status;
+        r.times = times;
+        r.body = std::move(body);
+        return r;
+    }
+    static FakeRule drop(int times = -1) {
+        FakeRule r;
+        r.action = Action::Drop;
+        r.times = times;
+        return r;
+    }
+    static FakeRule delay(int ms, int times = -1) {
+        FakeRule r;
+        r.action = Action::Delay;
+        r.delay_ms = ms;
+        r.times = times;
+        return r;
+    }
 };
 
 class FakeClient {

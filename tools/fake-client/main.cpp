@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
         server->new_task_queue = [] { return new httplib::ThreadPool(64); };
         server->set_keep_alive_max_count(1'000'000);
         server->set_keep_alive_timeout(60);
+        server->set_tcp_nodelay(true);  // answers go out as written, not after a delayed ACK
     }
     const auto handler = [&](const httplib::Request& req, httplib::Response& res) {
         serve(state, expected_auth, req, res);

@@ -43,6 +43,7 @@ struct LcuImage {
 
 // GET decoded into a record; a body that does not decode ends the call at once.
 template <class Decode>
+    requires std::is_invocable_v<Decode, std::string_view>
 [[nodiscard]] auto lcu_get(std::string_view path, Decode&& decode,
                            std::stop_token stop = current_stop_token())
     -> std::invoke_result_t<Decode, std::string_view> {
@@ -54,12 +55,14 @@ template <class Decode>
 }
 
 template <class B, class Encode>
+    requires std::is_invocable_v<Encode, const B&>
 [[nodiscard]] Result<void> lcu_post(std::string_view path, const B& body, Encode&& encode,
                                     std::stop_token stop = current_stop_token()) {
     return lcu_post(path, Result<std::string>(std::forward<Encode>(encode)(body)), std::move(stop));
 }
 
 template <class B, class Encode>
+    requires std::is_invocable_v<Encode, const B&>
 [[nodiscard]] Result<void> lcu_patch(std::string_view path, const B& body, Encode&& encode,
                                      std::stop_token stop = current_stop_token()) {
     return lcu_patch(path, Result<std::string>(std::forward<Encode>(encode)(body)), std::move(stop));
