@@ -1,6 +1,7 @@
 #include "config/settings_store.h"
 
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "config/config_file.h"
@@ -50,12 +51,14 @@ void Store::init_config_cache() {
 
 Value Store::get(std::string_view key) {
     ensure_initialized();
+    std::optional<Value> stored;
     {
         std::shared_lock lock(cache_mutex_);
-        if (auto it = config_cache_.find(key); it != config_cache_.end()) {
-            KLOG_DEBUG(kTarget, "Config get: {} = {}", key, it->second.debug_text());
-            return it->second;
-        }
+        if (auto it = config_cache_.find(key); it != config_cache_.end()) stored = it->second;
+    }
+    if (stored) {
+        KLOG_DEBUG(kTarget, "Config get: {} = {}", key, stored->debug_text());
+        return std::move(*stored);
     }
     Value fallback = default_config_value(key);
     KLOG_DEBUG(kTarget, "Config get (default): {} = {}", key, fallback.debug_text());
@@ -104,8 +107,9 @@ void Store::register_listener(ConfigListener listener) {
 }
 
 Store& config_store() {
-    static Store store(CONFIG_PATH);
-    return store;
+    // Never destroyed: tasks that are still running at exit may read settings.
+    static Store* store = new Store(CONFIG_PATH);
+    return *store;
 }
 
 Value get_config_value(std::string_view key) { return config_store().get(key); }

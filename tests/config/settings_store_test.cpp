@@ -218,6 +218,21 @@ TEST_F(StoreTest, KeepsAFileThatDidNotLoadAsideBeforeTheFirstWriteReplacesIt) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kept), 1) << testing::PrintToString(lines);
 }
 
+TEST_F(StoreTest, AFileThatCannotBeKeptAsideIsNotReplaced) {
+    fs::create_directory(config_path());
+    write_file(config_path() / "inside", "x");
+    Store store(config_path());
+    testing::internal::CaptureStdout();
+    auto result = store.put("a", 1);
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Is a directory");
+    EXPECT_EQ(store.get("a"), Value(1));
+    EXPECT_TRUE(fs::is_directory(config_path()));
+    EXPECT_EQ(read_file(config_path() / "inside"), "x");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(StoreTest, AClosedStandardOutputNeverFailsAWrite) {
     std::signal(SIGPIPE, SIG_IGN);
     Store store(config_path());

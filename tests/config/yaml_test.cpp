@@ -269,14 +269,14 @@ TEST(YamlWriter, ReadsBackEveryVariantAsItself) {
 
 TEST(YamlWriter, ReadsBackRandomTexts) {
     // Random texts over the characters that steer YAML's quoting and line handling.
-    const std::vector<std::string> pieces = {" ", "\n", "\t", "\r", ":", "#", "-", "'", "\"", "\\", "?", "!", "&", "*",
+    const std::vector<std::string> fragments = {" ", "\n", "\t", "\r", ":", "#", "-", "'", "\"", "\\", "?", "!", "&", "*",
                                              "[", "]", "{", "}", ",", "|", ">", "%", "@", "`", "~", ".", "0", "1",
                                              "e", "x", "a", "中", "\u0085", "\u2028", "\ufeff", "\x01", "null", "true"};
     std::mt19937 rng(12345);
     for (int round = 0; round < 3000; ++round) {
         std::string s;
         const int n = static_cast<int>(rng() % 12);
-        for (int i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];
+        for (int i = 0; i < n; ++i) s += fragments[rng() % fragments.size()];
         SCOPED_TRACE(testing::PrintToString(s));
         expect_round_trip({{s, s}, {"l", list({s})}, {"m", map({{s, s}})}});
         if (HasFailure()) break;
