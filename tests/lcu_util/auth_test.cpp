@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "lcu/util/token.h"
 #include "lcu_util/log_capture.h"
 #include "support/manual_clock.h"
@@ -41,6 +44,20 @@ TEST_F(Credentials, TheFirstGetScansAndLaterOnesUseTheStore) {
     EXPECT_EQ(get_auth().value(), (LcuAuth{"a", "1000"}));
     client(40, "b", "2000");
     EXPECT_EQ(get_auth().value(), (LcuAuth{"a", "1000"}));
+    EXPECT_EQ(log.count(kScanStart), 1u);
+}
+
+TEST_F(Credentials, ConcurrentFirstGetsWaitForOneScanAndFindTheStoreFilled) {
+    client(40, "a", "1000");
+    LogCapture log;
+    std::vector<std::thread> threads;
+    std::atomic<int> filled = 0;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            if (get_auth().value_or(LcuAuth{}) == LcuAuth{"a", "1000"}) ++filled;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(filled.load(), 8);
     EXPECT_EQ(log.count(kScanStart), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -208,6 +209,43 @@ TEST_F(Helpers, ABodyThatDoesNotDecodeEndsTheCallWithoutASecondAttempt) {
     EXPECT_EQ(lcu_get(kSummonerPath, decode_puuid).error(), "反序列化失败: missing field `puuid`");
     EXPECT_EQ(client->requests().size(), 1u);
     EXPECT_EQ(log.count("LCU GET URL: "), 1u);
+}
+
+TEST_F(Helpers, ABodyCutShortAfterASuccessStatusEndsTheCallWithTheReadersDescription) {
+    struct Case {
+        const char* name;
+        std::function<std::optional<std::string>()> call;
+        std::string prefix;
+    };
+    const std::vector<Case> cases = {
+        {"GET", [] { return error_of(lcu_get_body(kSummonerPath)); }, "反序列化失败: "},
+        {"POST", [] { return error_of(lcu_post("lol-matchmaking/v1/ready-check/accept", "null")); }, "反序列化失败: "},
+        {"image", [] { return error_of(fetch_lcu_image_binary("a.png")); }, "读取图片失败: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client->reset();
+        client->add_rule(FakeRule::cut());
+        const auto error = c.call();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->starts_with(c.prefix)) << *error;
+        EXPECT_GT(error->size(), c.prefix.size()) << "the reader's description is missing";
+        EXPECT_EQ(client->requests().size(), 1u);  // no second attempt
+    }
+}
+
+TEST_F(Helpers, ConcurrentCallsShareTheOneClient) {
+    client->set_document(kSummonerPath, kSummoner);
+    std::atomic<int> succeeded = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10; ++i)
+                if (lcu_get(kSummonerPath, decode_puuid).value_or("") == "e51ec234") ++succeeded;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(succeeded.load(), 80);
+    EXPECT_LE(client->connection_count(), 8u);
 }
 
 TEST_F(Helpers, PostAndPatchSucceedOnAny2xxWhateverTheBody) {

@@ -64,6 +64,7 @@ const char* rule_action(FakeRule::Action a) {
     switch (a) {
         case FakeRule::Action::Drop: return "drop";
         case FakeRule::Action::Delay: return "delay";
+        case FakeRule::Action::Cut: return "cut";
         case FakeRule::Action::Status: break;
     }
     return "status";

@@ -26,7 +26,7 @@ struct FakeRequest {
 
 // What the client does to matching requests before anything else; see tools/fake-client.
 struct FakeRule {
-    enum class Action { Status, Drop, Delay };
+    enum class Action { Status, Drop, Delay, Cut };
     Action action = Action::Status;
     std::string path;    // without leading "/" or query; empty: any; trailing "*": a prefix
     std::string method;  // empty: any
@@ -46,6 +46,13 @@ struct FakeRule {
     static FakeRule drop(int times = -1) {
         FakeRule r;
         r.action = Action::Drop;
+        r.times = times;
+        return r;
+    }
+    // A 200 head that promises more body than follows, then the connection ends.
+    static FakeRule cut(int times = -1) {
+        FakeRule r;
+        r.action = Action::Cut;
         r.times = times;
         return r;
     }

@@ -146,6 +146,7 @@ std::optional<Rule> FakeState::rule_from_json(const nlohmann::json& j) {
     if (action == "status") rule.action = Rule::Action::Status;
     else if (action == "drop") rule.action = Rule::Action::Drop;
     else if (action == "delay") rule.action = Rule::Action::Delay;
+    else if (action == "cut") rule.action = Rule::Action::Cut;
     else return std::nullopt;
     rule.status = j.value("status", 500);
     rule.body = j.value("body", "");

@@ -17,9 +17,11 @@ struct Document {
     std::optional<std::string> content_type;  // none: the answer carries no such header
 };
 
-// What to do with the requests a rule matches, before anything else happens to them.
+// What to do with the requests a rule matches, before anything else happens to them:
+// answer with a status, drop the connection unanswered, wait before going on, or cut the
+// answer short (a 200 head promising more body than follows).
 struct Rule {
-    enum class Action { Status, Drop, Delay };
+    enum class Action { Status, Drop, Delay, Cut };
     std::string method;  // empty: any
     std::string path;    // without leading "/" or query; empty: any; a trailing "*" matches a prefix
     Action action = Action::Status;

@@ -69,6 +69,13 @@ std::string error_body(int status, const std::string& message) {
     return nlohmann::json{{"errorCode", "RPC_ERROR"}, {"httpStatus", status}, {"message", message}}.dump();
 }
 
+// Writes an answer by hand and ends the connection after it; for what the server library
+// will not send (an answer without a content type, a body shorter than announced).
+void write_raw_and_close(const httplib::Request& req, const std::string& raw) {
+    SSL_write(const_cast<SSL*>(req.ssl), raw.data(), static_cast<int>(raw.size()));
+    ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+}
+
 void serve(FakeState& state, const std::string& expected_auth, const httplib::Request& req,
            httplib::Response& res) {
     const auto q = req.target.find('?');
@@ -90,6 +97,10 @@ void serve(FakeState& state, const std::string& expected_auth, const httplib::Re
             case Rule::Action::Delay:
                 std::this_thread::sleep_for(std::chrono::milliseconds(rule->delay_ms));
                 break;
+            case Rule::Action::Cut:
+                write_raw_and_close(req, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                         "Content-Length: 1000\r\n\r\n{\"cut\":");
+                return;
         }
     }
     if (!authorized) {
@@ -98,13 +109,9 @@ void serve(FakeState& state, const std::string& expected_auth, const httplib::Re
         return;
     }
     if (auto doc = state.find_document(req.path, query)) {
-        if (!doc->content_type) {
-            // The server library always adds a content type, so this answer is written by
-            // hand and the connection ends after it.
-            const std::string raw = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(doc->body.size()) +
-                                    "\r\nConnection: close\r\n\r\n" + doc->body;
-            SSL_write(const_cast<SSL*>(req.ssl), raw.data(), static_cast<int>(raw.size()));
-            ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+        if (!doc->content_type) {  // the server library would add one
+            write_raw_and_close(req, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(doc->body.size()) +
+                                         "\r\nConnection: close\r\n\r\n" + doc->body);
             return;
         }
         res.status = 200;

@@ -22,6 +22,9 @@ namespace {
 
 constexpr long kTotalTimeoutMs = 50'000;
 constexpr const char* kCaFileVariable = "KESTRUNE_LCU_CA_FILE";
+// Idle connections kept for reuse; curl's default (a few per transfer handle) would close
+// the connections of concurrent callers as soon as they are done.
+constexpr long kMaxIdleConnections = 32;
 
 // True when the PEM text holds at least one certificate OpenSSL can read.
 bool holds_certificate(std::string_view pem) {
@@ -156,6 +159,8 @@ HttpResponse LcuClient::perform(const HttpRequest& request, std::stop_token stop
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share);
+    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, kMaxIdleConnections);
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);

@@ -1,5 +1,6 @@
 #include "lcu/util/token.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,7 @@ std::string ascii_lower(std::string_view s) {
 // One "--key[=value]" argument found in a command line, as the pattern
 // --([^\s=]+)(?:=(?:"([^"]+)"|([^\s"]+)))? matches it, leftmost first.
 struct Argument {
+    size_t begin = 0;          // at the two hyphens
     size_t end = 0;            // just past the match
     std::string_view key;
     std::string_view value;    // empty when no value form matched
@@ -59,6 +61,7 @@ std::optional<Argument> next_argument(std::string_view s, size_t from) {
         for (size_t next = 0; j < s.size() && s[j] != '=' && !is_space_at(s, j, next);) j = next;
         if (j == i + 2) continue;  // "--" then nothing that can be a key
         Argument arg;
+        arg.begin = i;
         arg.key = s.substr(i + 2, j - i - 2);
         arg.end = j;
         if (j < s.size() && s[j] == '=') {
@@ -129,9 +132,15 @@ std::string mask_argument_values(std::string_view command_line) {
             return out;
         }
         if (arg->value_end == 0) continue;
+        size_t mask_end = arg->value_end;
+        // In an argument quoted whole ("--key=a b") the parser's value stops at the blank;
+        // the rest up to the closing quote is value all the same.
+        if (arg->begin > 0 && command_line[arg->begin - 1] == '"' && command_line[arg->value_begin] != '"')
+            mask_end = std::min(command_line.find('"', arg->value_end), command_line.size());
         out.append(command_line.substr(copied, arg->value_begin - copied));
         out.append("***");
-        copied = arg->value_end;
+        copied = mask_end;
+        pos = std::max(pos, mask_end);
     }
     out.append(command_line.substr(copied));
     return out;
