@@ -1,0 +1,87 @@
+#include "lcu/api/phase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "lcu/api/client_fixture.h"
+
+using namespace kestrune;
+using namespace kestrune::lcu;
+using namespace std::chrono_literals;
+using kestrune::test::ClientTest;
+
+namespace {
+
+constexpr std::string_view kPhasePath = "lol-gameflow/v1/gameflow-phase";
+
+class PhaseTest : public ClientTest {
+protected:
+    std::size_t phase_requests() { return requests_to("/lol-gameflow/v1/gameflow-phase").size(); }
+};
+
+}  // namespace
+
+TEST_F(PhaseTest, JsonStringBecomesItsText) {
+    client().set_document(kPhasePath, test::shared_fixture("lcu-more/gameflow-phase/jeff99955LCU-ar-event209.json"));
+    const auto phase = api::fetch_gameflow_phase();
+    ASSERT_TRUE(phase.has_value()) << phase.error();
+    EXPECT_EQ(*phase, "ChampSelect");
+}
+
+TEST_F(PhaseTest, EscapesAreResolvedAndNothingIsTrimmed) {
+    client().set_document(kPhasePath, R"( " In\u0050rogress\t" )");
+    const auto phase = api::fetch_gameflow_phase();
+    ASSERT_TRUE(phase.has_value()) << phase.error();
+    EXPECT_EQ(*phase, " InProgress\t");
+}
+
+TEST_F(PhaseTest, ReusedForTwoSecondsInclusive) {
+    client().set_phase("Lobby");
+    ASSERT_EQ(api::fetch_gameflow_phase().value_or(""), "Lobby");
+    client().set_phase("Matchmaking");
+
+    clock_->advance(1500ms);
+    EXPECT_EQ(api::fetch_gameflow_phase().value_or(""), "Lobby");
+    clock_->advance(500ms);  // exactly 2 seconds after the store
+    EXPECT_EQ(api::fetch_gameflow_phase().value_or(""), "Lobby");
+    EXPECT_EQ(phase_requests(), 1u);
+
+    clock_->advance(1ns);
+    EXPECT_EQ(api::fetch_gameflow_phase().value_or(""), "Matchmaking");
+    EXPECT_EQ(phase_requests(), 2u);
+
+    // The age counts from the new store.
+    clock_->advance(2s);
+    EXPECT_EQ(api::fetch_gameflow_phase().value_or(""), "Matchmaking");
+    clock_->advance(100ms);
+    client().set_phase("ReadyCheck");
+    EXPECT_EQ(api::fetch_gameflow_phase().value_or(""), "ReadyCheck");
+    EXPECT_EQ(phase_requests(), 3u);
+}
+
+TEST_F(PhaseTest, FailureIsNotCachedAndTheStalePhaseIsNotServed) {
+    client().set_phase("Lobby");
+    ASSERT_TRUE(api::fetch_gameflow_phase().has_value());
+    clock_->advance(2100ms);
+
+    fail_with_status(std::string(kPhasePath), 500, 2);
+    const auto failed = api::fetch_gameflow_phase();
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), "请求失败或认证失效");
+    EXPECT_EQ(phase_requests(), 3u);
+
+    // Within 2 seconds of the failure the next call still asks the client.
+    clock_->advance(100ms);
+    client().set_phase("ChampSelect");
+    EXPECT_EQ(api::fetch_gameflow_phase().value_or(""), "ChampSelect");
+    EXPECT_EQ(phase_requests(), 4u);
+}
+
+TEST_F(PhaseTest, FirstCallAsksAndAFailedFirstCallAsksAgain) {
+    fail_with_status(std::string(kPhasePath), 404, 2);
+    EXPECT_FALSE(api::fetch_gameflow_phase().has_value());
+    client().set_phase("None");
+    EXPECT_EQ(api::fetch_gameflow_phase().value_or("?"), "None");
+    EXPECT_EQ(phase_requests(), 3u);
+}
