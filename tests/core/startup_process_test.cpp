@@ -13,10 +13,15 @@ namespace {
 
 const std::string kBinary = KESTRUNE_BINARY_DIR "/src/kestrune-app";
 
+// Without a display the shell cannot be built: the banner is written, then the fatal
+// error, and the process ends with status 101 instead of opening a window.
 std::string run_with(std::optional<std::string> level) {
-    std::vector<std::pair<std::string, std::optional<std::string>>> env = {{"KESTRUNE_LOG", level}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> env = {
+        {"KESTRUNE_LOG", level}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
     auto r = run_process({kBinary}, env);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 101) << r.err;
+    EXPECT_NE(r.err.find("error while building the application: cannot open the display\n"), std::string::npos)
+        << r.err;
     return r.err;
 }
 

@@ -1,0 +1,37 @@
+#include "app/setup.h"
+
+#include <array>
+
+#include "app/startup_tasks.h"
+#include "game_state_monitor/game_state_monitor.h"
+
+namespace kestrune::app {
+namespace {
+
+void start_startup_tasks(AppHandle, std::stop_token) { run_startup_tasks(); }
+
+void start_monitor(AppHandle app, std::stop_token) { (void)game_state_monitor::start_game_state_monitor(app); }
+
+}  // namespace
+
+std::span<const BackgroundTask> background_tasks() {
+    // In this order; still to come when its module exists:
+    //   {"refresh_aram_balance_loop", ...} the ARAM data, at once and every 7200 s
+    static constexpr std::array<BackgroundTask, 2> tasks{{
+        {"run_startup_tasks", &start_startup_tasks},
+        {"start_game_state_monitor", &start_monitor},
+    }};
+    return tasks;
+}
+
+Result<void> setup_app(AppHandle app, std::span<const BackgroundTask> tasks) {
+    for (const BackgroundTask& task : tasks) {
+        auto start = task.start;
+        Runtime::instance().spawn_detached(Lane::Loop, [start, app](std::stop_token stop) { start(app, stop); });
+    }
+    return ok();
+}
+
+Result<void> setup_app(AppHandle app) { return setup_app(app, background_tasks()); }
+
+}  // namespace kestrune::app

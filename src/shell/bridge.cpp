@@ -1,0 +1,152 @@
+// The page bridge: window.webkit.messageHandlers.ipc.postMessage({cmd, args}) in, a JSON value
+// or an error message back; native events out through the page's dispatch function.
+
+#include <random>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "command/dispatcher.h"
+#include "core/log.h"
+#include "shell/events.h"
+#include "shell/shell_impl.h"
+#include "shell/ui_thread.h"
+
+namespace kestrune::shell {
+namespace {
+
+constexpr const char* kTarget = "kestrune_app_lib::shell::bridge";
+
+std::string random_token() {
+    std::random_device device;
+    std::string token;
+    for (int i = 0; i < 4; ++i) token += fmt::format("{:08x}", device());
+    return token;
+}
+
+// Runs at document start in the top frame only. On the page's own origin it defines the
+// shell's globals and binds the bridge to a token that only this frame knows, so messages
+// from any other frame or origin carry none and are refused.
+std::string bridge_script(const std::string& token) {
+    return fmt::format(R"JS((function () {{
+  if (window.top !== window || location.protocol !== '{scheme}:' || location.host !== 'localhost') return;
+  window.__KESTRUNE__ = {{ assetBaseUrl: '{asset}' }};
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var ipc = handlers && handlers.ipc;
+  if (!ipc) return;
+  var post = ipc.postMessage.bind(ipc);
+  Object.defineProperty(ipc, 'postMessage', {{
+    value: function (message) {{ return post({{ token: '{token}', message: message }}); }},
+    writable: false, configurable: false
+  }});
+}})();)JS",
+                       fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token));
+}
+
+// A reply kept until the answer arrives; the reply value is built in the message's context.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* js_context;
+};
+
+void answer_on_ui(PendingReply pending, Result<std::string> result) {
+    post_to_ui([pending, result = std::move(result)] {
+        if (result) {
+            JSCValue* value = jsc_value_new_from_json(pending.js_context, result->c_str());
+            if (value) {
+                webkit_script_message_reply_return_value(pending.reply, value);
+                g_object_unref(value);
+            } else {
+                webkit_script_message_reply_return_error_message(pending.reply, "the answer is not valid JSON");
+            }
+        } else {
+            webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
+        }
+        webkit_script_message_reply_unref(pending.reply);
+        g_object_unref(pending.js_context);
+    });
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    PendingReply pending{webkit_script_message_reply_ref(reply),
+                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    command::Responder responder([pending](Result<std::string> r) { answer_on_ui(pending, std::move(r)); });
+
+    command::Json envelope;
+    if (char* text = jsc_value_to_json(value, 0)) {
+        envelope = command::Json::parse(text, nullptr, false);
+        g_free(text);
+    }
+    const bool from_page = envelope.is_object() && envelope.value("token", std::string()) == impl.bridge_token &&
+                           is_page_uri(webkit_web_view_get_uri(impl.view));
+    if (!from_page) {
+        KLOG_WARN(kTarget, "Refused a bridge message from outside the page's top frame");
+        responder.answer(fail("the bridge is not available here"));
+        return TRUE;
+    }
+    const command::Json& message = envelope["message"];
+    const command::Json* cmd = message.is_object() && message.contains("cmd") ? &message["cmd"] : nullptr;
+    if (!cmd || !cmd->is_string()) {
+        responder.answer(fail("a bridge message needs a text `cmd`"));
+        return TRUE;
+    }
+    std::string name = cmd->get<std::string>();
+    command::Payload args = message.contains("args") ? message["args"] : command::Json();
+
+    if (name.starts_with("plugin:")) {
+        const Caller caller{kWindowLabel, kWindowLabel, Origin::Local};
+        auto scope = impl.context.permissions->authorize(name, caller);
+        if (!scope) {
+            responder.answer(fail(scope.error()));
+            return TRUE;
+        }
+        auto result = run_shell_operation(impl, name, args, *scope);
+        responder.answer(result ? Result<std::string>(result->dump()) : Result<std::string>(fail(result.error())));
+        return TRUE;
+    }
+
+    command::Invocation invocation{name, std::move(args), AppHandle(impl.state), std::move(responder)};
+    if (!impl.invoke || !impl.invoke(invocation)) {
+        invocation.responder.answer(fail(command::command_not_found(name)));
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool is_page_uri(const char* uri) {
+    if (!uri) return false;
+    const std::string_view u(uri);
+    const std::string origin = std::string(kPageOrigin) + "/";
+    return u.starts_with(origin) || u == kPageOrigin;
+}
+
+void install_bridge(App::Impl& impl) {
+    impl.bridge_token = random_token();
+    impl.content_manager = webkit_user_content_manager_new();
+    WebKitUserScript* script = webkit_user_script_new(
+        bridge_script(impl.bridge_token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(impl.content_manager, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(impl.content_manager, "script-message-with-reply-received::ipc", G_CALLBACK(on_message), &impl);
+    webkit_user_content_manager_register_script_message_handler_with_reply(impl.content_manager, "ipc", nullptr);
+}
+
+void install_event_sink(App::Impl& impl) {
+    App::Impl* target = &impl;
+    set_event_sink([target](std::string name, std::string payload) {
+        // Any thread: build the call here, evaluate it on the main loop in every view.
+        const std::string script = fmt::format(
+            "(function(k){{if(k&&typeof k.dispatch==='function')k.dispatch({},{});}})(window.__KESTRUNE__)",
+            command::Json(name).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace), payload);
+        post_to_ui([target, script] {
+            if (target->closed || !target->view) return;
+            webkit_web_view_evaluate_javascript(target->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr);
+        });
+    });
+}
+
+}  // namespace kestrune::shell

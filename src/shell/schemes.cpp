@@ -1,0 +1,132 @@
+// The custom URI schemes: "app" serves the embedded page, the registered ones (the "asset"
+// images) go to their handlers. Every request is finished later on the main loop, exactly
+// once, never by blocking it.
+
+#include <atomic>
+#include <memory>
+
+#include <libsoup/soup.h>
+
+#include "context/asset_resolver.h"
+#include "core/runtime.h"
+#include "shell/shell_impl.h"
+#include "shell/ui_thread.h"
+
+namespace kestrune::shell {
+namespace {
+
+const char* reason_phrase(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 400: return "Bad Request";
+        case 404: return "Not Found";
+        default: return "Error";
+    }
+}
+
+// Main thread. WebKit needs the content type on the response and as a header.
+void finish(WebKitURISchemeRequest* request, const SchemeResponse& r) {
+    GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(r.status), reason_phrase(r.status));
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    bool has_type = false;
+    for (const auto& [name, value] : r.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        has_type = has_type || g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0;
+    }
+    if (!r.content_type.empty()) {
+        webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
+        if (!has_type) soup_message_headers_append(headers, "Content-Type", r.content_type.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+// A responder that may be called from any thread and finishes the request once.
+SchemeResponder once_responder(WebKitURISchemeRequest* request) {
+    struct Pending {
+        WebKitURISchemeRequest* request;
+        std::atomic<bool> answered{false};
+        ~Pending() {
+            // Dropped unanswered: still finish it, so the view does not wait for ever.
+            if (!answered.exchange(true)) {
+                WebKitURISchemeRequest* r = request;
+                post_to_ui([r] {
+                    SchemeResponse failed;
+                    failed.status = 500;
+                    finish(r, failed);
+                    g_object_unref(r);
+                });
+            }
+        }
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+    return [pending](SchemeResponse response) {
+        if (pending->answered.exchange(true)) return;
+        WebKitURISchemeRequest* r = pending->request;
+        post_to_ui([r, response = std::move(response)] {
+            finish(r, response);
+            g_object_unref(r);
+        });
+    };
+}
+
+std::string request_path(WebKitURISchemeRequest* request) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    return path ? path : "";
+}
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    SchemeResponder respond = once_responder(request);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (!is_page_uri(uri)) {
+        SchemeResponse missing;
+        missing.status = 404;
+        respond(std::move(missing));
+        return;
+    }
+    const context::EmbeddedAssets* assets = impl.context.assets;
+    std::string path = request_path(request);
+    // Decompressing a large script takes a while: do it off the main loop.
+    Runtime::instance().spawn_detached(Lane::Asset, [assets, path, respond](std::stop_token) {
+        SchemeResponse r;
+        auto found = assets ? context::resolve_asset(*assets, path) : std::nullopt;
+        if (!found) {
+            r.status = 404;
+        } else {
+            r.status = 200;
+            r.content_type = found->content_type;
+            r.body = std::move(found->bytes);
+        }
+        respond(std::move(r));
+    });
+}
+
+void on_custom_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto& handler = *static_cast<SchemeHandler*>(data);
+    handler(request_path(request), once_responder(request));
+}
+
+}  // namespace
+
+void register_schemes(App::Impl& impl) {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl.web_context);
+    webkit_web_context_register_uri_scheme(impl.web_context, kPageScheme, on_page_request, &impl, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+    for (auto& [scheme, handler] : impl.schemes) {
+        webkit_web_context_register_uri_scheme(impl.web_context, scheme.c_str(), on_custom_request, &handler,
+                                               nullptr);
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    }
+}
+
+}  // namespace kestrune::shell

@@ -1,0 +1,264 @@
+#include "shell/shell.h"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "core/log.h"
+#include "shell/events.h"
+#include "shell/shell_impl.h"
+
+namespace kestrune::shell {
+namespace {
+
+constexpr const char* kTarget = "kestrune_app_lib::shell";
+
+// ---- window and view signals (main thread) ----
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    if (event->type == GDK_BUTTON_PRESS) {
+        impl.last_press = {true, event->button, event->x_root, event->y_root, event->time};
+    }
+    return FALSE;  // the page gets the press as well
+}
+
+gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer data) {
+    static_cast<App::Impl*>(data)->last_press.valid = false;
+    return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    impl.view = nullptr;
+    impl.window = nullptr;
+    if (!impl.closed) {
+        impl.closed = true;
+        gtk_main_quit();
+    }
+}
+
+bool is_user_click(WebKitNavigationAction* action) {
+    const guint mods = webkit_navigation_action_get_modifiers(action);
+    return webkit_navigation_action_is_user_gesture(action) && webkit_navigation_action_get_mouse_button(action) <= 1 &&
+           (mods & (GDK_MOD1_MASK | GDK_META_MASK)) == 0;
+}
+
+// The page stays on its own origin. Links that leave it open with the system's handler when
+// the user clicked them and the opener's scope allows their scheme; anything else is dropped.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string_view u = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (is_page_uri(uri) || u == "about:blank" || u == "about:srcdoc" || u.starts_with("data:"))) {
+        return FALSE;  // frames of the page itself; the main frame is held on the origin below
+    }
+    webkit_policy_decision_ignore(decision);
+    const bool link = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+                      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (link && is_user_click(action) && impl.plugins.count(Plugin::Opener)) {
+        const auto& globals = impl.context.permissions->global_scopes();
+        if (auto opener = globals.find("opener"); opener != globals.end()) {
+            if (auto opened = open_with_system(u, opener->second); !opened) {
+                KLOG_WARN(kTarget, "{}", opened.error());
+            }
+        }
+    } else {
+        KLOG_DEBUG(kTarget, "Refused a navigation away from the page");
+    }
+    return TRUE;
+}
+
+// The main frame never shows anything but the page: a load that leaves the origin (a data:
+// or about: document in the top frame) goes back to the page.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
+    if (is_page_uri(webkit_web_view_get_uri(view))) return;
+    KLOG_WARN(kTarget, "The main frame left the page; loading the page again");
+    webkit_web_view_stop_loading(view);
+    const std::string page = fmt::format("{}/{}", kPageOrigin, impl.context.window.url);
+    webkit_web_view_load_uri(view, page.c_str());
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+    KLOG_ERROR(kTarget, "The web process ended ({})", static_cast<int>(reason));
+}
+
+// ---- automation ----
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+    return static_cast<App::Impl*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, impl.context.product_name.c_str());
+    const auto& v = impl.context.package.version;
+    webkit_application_info_set_version(info, static_cast<guint64>(v.major), static_cast<guint64>(v.minor),
+                                        static_cast<guint64>(v.patch));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), &impl);
+    KLOG_INFO(kTarget, "Automation session started");
+}
+
+void build_window(App::Impl& impl) {
+    const context::WindowConfig& w = impl.context.window;
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings) g_object_set(settings, "gtk-application-prefer-dark-theme", w.theme == context::Theme::Dark, nullptr);
+
+    impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(impl.window);
+    gtk_window_set_title(window, w.title.c_str());
+    gtk_window_set_default_size(window, w.width, w.height);
+    gtk_window_set_position(window, w.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+    gtk_window_set_decorated(window, w.decorations);
+    gtk_window_set_resizable(window, w.resizable);
+    gtk_window_set_keep_above(window, w.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window, w.skip_taskbar);
+    gtk_window_set_accept_focus(window, w.focusable);
+    gtk_window_set_focus_on_map(window, w.focus);
+    if (w.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(impl.window);
+        if (GdkVisual* rgba = screen ? gdk_screen_get_rgba_visual(screen) : nullptr) {
+            gtk_widget_set_visual(impl.window, rgba);
+        }
+        gtk_widget_set_app_paintable(impl.window, TRUE);
+    }
+    gtk_widget_set_name(impl.window, kWindowLabel);
+    g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
+}
+
+void build_view(App::Impl& impl) {
+    const context::WindowConfig& w = impl.context.window;
+    impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.web_context,
+                                             "user-content-manager", impl.content_manager,
+                                             "is-controlled-by-automation", impl.options.automation ? TRUE : FALSE,
+                                             nullptr));
+    WebKitSettings* s = webkit_web_view_get_settings(impl.view);
+    webkit_settings_set_enable_javascript(s, w.javascript_enabled);
+    webkit_settings_set_enable_developer_extras(s, w.devtools);
+    webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(s, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(s, FALSE);
+    webkit_settings_set_allow_modal_dialogs(s, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+    if (w.transparent) {
+        const GdkRGBA clear = {0, 0, 0, 0};
+        webkit_web_view_set_background_color(impl.view, &clear);
+    }
+    gtk_widget_add_events(GTK_WIDGET(impl.view), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+    g_signal_connect(impl.view, "button-press-event", G_CALLBACK(on_button_press), &impl);
+    g_signal_connect(impl.view, "button-release-event", G_CALLBACK(on_button_release), &impl);
+    g_signal_connect(impl.view, "decide-policy", G_CALLBACK(on_decide_policy), &impl);
+    g_signal_connect(impl.view, "load-changed", G_CALLBACK(on_load_changed), &impl);
+    g_signal_connect(impl.view, "create", G_CALLBACK(on_create), &impl);
+    g_signal_connect(impl.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &impl);
+    gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
+}
+
+}  // namespace
+
+App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+App::~App() {
+    set_event_sink(nullptr);
+    if (impl_->window) gtk_widget_destroy(impl_->window);
+}
+
+int App::run() {
+    if (!impl_->closed) gtk_main();
+    set_event_sink(nullptr);
+    if (impl_->restart) {
+        // A new process from the same executable and arguments; this one then ends.
+        std::vector<char*> argv;
+        std::string self = "/proc/self/exe";
+        argv.push_back(self.data());
+        for (std::size_t i = 1; i < impl_->argv.size(); ++i) argv.push_back(impl_->argv[i].data());
+        argv.push_back(nullptr);
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+            KLOG_ERROR(kTarget, "Restart failed: {}", error ? error->message : "unknown error");
+            if (error) g_error_free(error);
+        }
+    }
+    return impl_->exit_code;
+}
+
+ShellBuilder& ShellBuilder::plugin(Plugin plugin) {
+    plugins_.insert(plugin);
+    return *this;
+}
+
+ShellBuilder& ShellBuilder::register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler) {
+    schemes_.emplace_back(std::move(scheme), std::move(handler));
+    return *this;
+}
+
+ShellBuilder& ShellBuilder::manage(AppState& state) {
+    state_ = &state;
+    return *this;
+}
+
+ShellBuilder& ShellBuilder::invoke_handler(InvokeHandler handler) {
+    invoke_ = std::move(handler);
+    return *this;
+}
+
+ShellBuilder& ShellBuilder::setup(SetupHook hook) {
+    setup_ = std::move(hook);
+    return *this;
+}
+
+Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, ShellOptions options,
+                                                 std::vector<std::string> argv) {
+    if (!context.permissions || !context.assets) return fail("the application context is incomplete");
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+
+    auto impl = std::make_unique<App::Impl>();
+    impl->context = std::move(context);
+    impl->options = options;
+    impl->plugins = std::move(plugins_);
+    impl->schemes = std::move(schemes_);
+    impl->state = state_;
+    impl->invoke = std::move(invoke_);
+    impl->setup = std::move(setup_);
+    impl->argv = std::move(argv);
+
+    g_set_prgname(impl->context.product_name.c_str());
+    g_set_application_name(impl->context.product_name.c_str());
+
+    impl->web_context = webkit_web_context_new();
+    webkit_web_context_set_automation_allowed(impl->web_context, options.automation);
+    if (options.automation) {
+        g_signal_connect(impl->web_context, "automation-started", G_CALLBACK(on_automation_started), impl.get());
+    }
+    register_schemes(*impl);
+    install_bridge(*impl);
+    build_window(*impl);
+    build_view(*impl);
+    install_event_sink(*impl);
+
+    const std::string page = fmt::format("{}/{}", kPageOrigin, impl->context.window.url);
+    webkit_web_view_load_uri(impl->view, page.c_str());
+    if (impl->context.window.visible) gtk_widget_show_all(impl->window);
+    if (impl->context.window.maximized) gtk_window_maximize(GTK_WINDOW(impl->window));
+
+    std::unique_ptr<App> app(new App(std::move(impl)));
+    if (app->impl_->setup) {
+        auto ready = app->impl_->setup(AppHandle(app->impl_->state));
+        if (!ready) return fail(ready.error());
+    }
+    return app;
+}
+
+}  // namespace kestrune::shell

@@ -1,0 +1,72 @@
+#pragma once
+// The desktop shell on GTK 3 and WebKitGTK: assembled step by step like the process entry
+// reads (services, schemes, managed state, command handler, set-up hook), then built from
+// the application context into a running application whose event loop owns the main thread.
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command/invocation.h"
+#include "context/app_context.h"
+#include "core/result.h"
+#include "shell/app_handle.h"
+#include "shell/scheme_response.h"
+
+namespace kestrune::shell {
+
+// The shell services the page may reach as "plugin:<area>|<operation>".
+enum class Plugin { Updater, Opener, Http, Process };
+
+struct ShellOptions {
+    // Lets WebKitWebDriver drive the program; off unless asked for.
+    bool automation = false;
+};
+
+// The command dispatcher: true when it takes the invocation (and answers it).
+using InvokeHandler = std::function<bool(command::Invocation&)>;
+using SetupHook = std::function<Result<void>(AppHandle)>;
+
+class App {
+public:
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Runs the event loop until the window closes or the process service ends it; gives the
+    // exit status.
+    int run();
+
+    struct Impl;
+
+private:
+    friend class ShellBuilder;
+    explicit App(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+class ShellBuilder {
+public:
+    ShellBuilder& plugin(Plugin plugin);
+    // Requests of `scheme` go to the handler on the main thread, which answers later.
+    ShellBuilder& register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler);
+    ShellBuilder& manage(AppState& state);
+    ShellBuilder& invoke_handler(InvokeHandler handler);
+    ShellBuilder& setup(SetupHook hook);
+
+    // Opens the window "main" with the page and calls the set-up hook.
+    [[nodiscard]] Result<std::unique_ptr<App>> build(context::AppContext context, ShellOptions options,
+                                                     std::vector<std::string> argv);
+
+private:
+    std::set<Plugin> plugins_;
+    std::vector<std::pair<std::string, SchemeHandler>> schemes_;
+    AppState* state_ = nullptr;
+    InvokeHandler invoke_;
+    SetupHook setup_;
+};
+
+}  // namespace kestrune::shell

@@ -1,0 +1,67 @@
+#pragma once
+// Inside the shell (main thread only unless a comment says otherwise). Not for other modules.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "command/invocation.h"
+#include "shell/permissions.h"
+#include "shell/shell.h"
+
+namespace kestrune::shell {
+
+// The page's own origin: the embedded table under the "app" scheme.
+inline constexpr const char* kPageScheme = "app";
+inline constexpr const char* kPageOrigin = "app://localhost";
+inline constexpr const char* kAssetBaseUrl = "asset://localhost";
+inline constexpr const char* kWindowLabel = "main";
+
+struct LastPress {
+    bool valid = false;
+    guint button = 0;
+    double x_root = 0;
+    double y_root = 0;
+    guint32 time = 0;
+};
+
+struct App::Impl {
+    context::AppContext context;
+    ShellOptions options;
+    std::set<Plugin> plugins;
+    std::vector<std::pair<std::string, SchemeHandler>> schemes;
+    AppState* state = nullptr;
+    InvokeHandler invoke;
+    SetupHook setup;
+    std::vector<std::string> argv;
+
+    std::string bridge_token;  // known only to the page's top frame
+    WebKitWebContext* web_context = nullptr;
+    WebKitUserContentManager* content_manager = nullptr;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    LastPress last_press;
+    int exit_code = 0;
+    bool restart = false;
+    bool closed = false;
+};
+
+// bridge.cpp
+void install_bridge(App::Impl& impl);
+void install_event_sink(App::Impl& impl);
+[[nodiscard]] bool is_page_uri(const char* uri);
+
+// schemes.cpp
+void register_schemes(App::Impl& impl);
+
+// services.cpp: one shell operation, already granted; runs on the main thread.
+[[nodiscard]] Result<command::Json> run_shell_operation(App::Impl& impl, std::string_view operation,
+                                                        const command::Payload& args, const Scope& scope);
+// Opens a URL with the system's handler through GIO (never a shell), when the scope allows it.
+[[nodiscard]] Result<void> open_with_system(std::string_view url, const Scope& scope);
+
+}  // namespace kestrune::shell

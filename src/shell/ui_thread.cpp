@@ -1,0 +1,18 @@
+#include "shell/ui_thread.h"
+
+#include <glib.h>
+
+namespace kestrune::shell {
+
+void post_to_ui(std::function<void()> fn) {
+    using Fn = std::function<void()>;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<Fn*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new Fn(std::move(fn)), [](gpointer data) { delete static_cast<Fn*>(data); });
+}
+
+}  // namespace kestrune::shell

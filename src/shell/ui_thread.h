@@ -1,0 +1,11 @@
+#pragma once
+// The one way onto the GTK main thread: `post_to_ui` may be called from any thread and runs
+// the function later on the main loop. Only main-loop code touches GTK and WebKit.
+
+#include <functional>
+
+namespace kestrune::shell {
+
+void post_to_ui(std::function<void()> fn);
+
+}  // namespace kestrune::shell
