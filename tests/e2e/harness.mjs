@@ -1,0 +1,100 @@
+// Starts the real program under WebKitWebDriver and opens a WebDriver session on it.
+// Each session gets its own port, data folders and screenshot folder, so tests run in parallel.
+
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { remote } from 'webdriverio';
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (run the end-to-end tests through ctest -L e2e)`);
+  return value;
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(port, driver) {
+  const deadline = Date.now() + 20000;
+  while (Date.now() < deadline) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);
+    try {
+      const r = await fetch(`http://127.0.0.1:${port}/status`);
+      if (r.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+// Stops the driver and waits for it (and so for the program it started) to end.
+function ended(driver) {
+  if (driver.exitCode !== null || driver.signalCode !== null) return Promise.resolve();
+  return new Promise((resolve) => {
+    driver.once('exit', resolve);
+    driver.kill('SIGTERM');
+  });
+}
+
+export const outDir = () => {
+  const dir = required('KESTRUNE_E2E_OUT');
+  mkdirSync(dir, { recursive: true });
+  return dir;
+};
+
+export async function startSession() {
+  const app = required('KESTRUNE_E2E_APP');
+  const driverBinary = process.env.KESTRUNE_E2E_WEBDRIVER || 'WebKitWebDriver';
+  const home = mkdtempSync(join(tmpdir(), 'kestrune-e2e-'));
+  const port = await freePort();
+  // Compositing stays on: with WEBKIT_DISABLE_COMPOSITING_MODE the driver's screenshots never return.
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+  };
+  for (const d of ['data', 'cache', 'config']) mkdirSync(join(home, d));
+  const driver = spawn(driverBinary, [`--port=${port}`], { env, cwd: home, stdio: ['ignore', 'inherit', 'inherit'] });
+  try {
+    await waitForDriver(port, driver);
+    const browser = await remote({
+      hostname: '127.0.0.1',
+      port,
+      logLevel: 'warn',
+      connectionRetryCount: 0,
+      capabilities: {
+        browserName: 'kestrune-app',
+        'webkitgtk:browserOptions': { binary: app, args: ['--automation'] },
+        'wdio:enforceWebDriverClassic': true,
+      },
+    });
+    const stop = async () => {
+      try {
+        await browser.deleteSession();
+      } catch {
+        // the program may have ended already (window closed)
+      }
+      await ended(driver);
+      rmSync(home, { recursive: true, force: true });
+    };
+    return { browser, stop };
+  } catch (e) {
+    await ended(driver);
+    rmSync(home, { recursive: true, force: true });
+    throw e;
+  }
+}

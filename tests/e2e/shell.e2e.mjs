@@ -1,0 +1,212 @@
+// The shell end to end: the real program with the test page, driven through WebKitWebDriver.
+
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { outDir, startSession } from './harness.mjs';
+
+let session;
+let browser;
+
+before(async () => {
+  session = await startSession();
+  browser = session.browser;
+  await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete' &&
+    (await browser.execute(() => Boolean(window.testPage))));
+});
+after(async () => {
+  await session?.stop();
+});
+
+// Calls the bridge from the page: {ok, value} or {ok: false, message: <the Error's message>}.
+// (A result object with an "error" member would read as a WebDriver error to the client.)
+function invoke(cmd, args) {
+  return browser.executeAsync((c, a, done) => {
+    window.testPage.invoke(c, a).then(
+      (value) => done({ ok: true, value }),
+      (e) => done({ ok: false, message: e instanceof Error ? e.message : `not an Error: ${String(e)}` }));
+  }, cmd, args ?? {});
+}
+
+// Loads an image in the page: 'load' with its width, or 'error'.
+function loadImage(src) {
+  return browser.executeAsync((s, done) => {
+    const img = new Image();
+    img.onload = () => done({ result: 'load', width: img.naturalWidth });
+    img.onerror = () => done({ result: 'error' });
+    img.src = s;
+  }, src);
+}
+
+describe('the window', () => {
+  test('opens as "main", undecorated, 1200 by 800, centred on the screen', async () => {
+    const rect = await browser.getWindowRect();
+    assert.equal(rect.width, 1200);
+    assert.equal(rect.height, 800);
+    const inner = await browser.execute(() => [window.innerWidth, window.innerHeight, screen.width, screen.height]);
+    // No title bar or border: the page fills the whole window.
+    assert.deepEqual(inner.slice(0, 2), [1200, 800]);
+    assert.equal(rect.x, Math.round((inner[2] - 1200) / 2));
+    assert.equal(rect.y, Math.round((inner[3] - 800) / 2));
+    assert.equal(await browser.getTitle(), 'kestrune-app test page');
+  });
+
+  test('shows the page from the page scheme with the shell globals', async () => {
+    assert.equal(await browser.getUrl(), 'app://localhost/index.html');
+    assert.equal(await browser.execute(() => window.__KESTRUNE__.assetBaseUrl), 'asset://localhost');
+    const logo = await browser.execute(() => document.getElementById('logo').naturalWidth);
+    assert.equal(logo, 64);
+    await browser.saveScreenshot(join(outDir(), 'window.png'));
+  });
+
+  test('a click on a page button runs a shell operation and shows its answer', async () => {
+    await (await browser.$('#version')).click();
+    const result = await browser.$('#result');
+    await result.waitUntil(async function () { return (await this.getText()) !== ''; });
+    assert.equal(await result.getText(), 'version 1.6.6');
+  });
+});
+
+describe('the bridge', () => {
+  test('shell operations resolve with their JSON values', async () => {
+    assert.deepEqual(await invoke('plugin:app|version'), { ok: true, value: '1.6.6' });
+    assert.deepEqual(await invoke('plugin:app|name'), { ok: true, value: 'kestrune-app' });
+  });
+
+  test('rejections carry the exact texts', async () => {
+    const cases = [
+      ['Get_config', { key: 'a' }, 'Command Get_config not found'],
+      ['get_config ', { key: 'a' }, 'Command get_config  not found'],
+      ['plugin:window|set_title', { title: 'x' }, 'plugin:window|set_title not allowed'],
+      ['plugin:opener|open_path', { path: '/' }, 'plugin:opener|open_path not allowed'],
+      ['plugin:opener|open_url', { url: 'file:///etc/passwd' }, 'Not allowed to open url file:///etc/passwd'],
+      ['plugin:opener|open_url', { url: 5 },
+        'invalid args `url` for command `plugin:opener|open_url`: invalid type: integer `5`, expected a string'],
+      ['plugin:process|exit', {},
+        'invalid args `code` for command `plugin:process|exit`: command plugin:process|exit missing required key code'],
+      ['plugin:updater|check', {}, 'The updater is not available in this build yet'],
+      ['plugin:http|fetch', {}, 'HTTP from the page is not offered'],
+    ];
+    for (const [cmd, args, error] of cases) {
+      assert.deepEqual(await invoke(cmd, args), { ok: false, message: error }, cmd);
+    }
+  });
+
+  test('many calls at once all answer', async () => {
+    const answers = await browser.executeAsync((done) => {
+      const calls = [];
+      for (let i = 0; i < 50; i++) calls.push(window.testPage.invoke(i % 2 ? 'plugin:app|version' : 'nope').catch((e) => e.message));
+      Promise.all(calls).then(done);
+    });
+    assert.equal(answers.length, 50);
+    assert.equal(answers.filter((a) => a === '1.6.6').length, 25);
+    assert.equal(answers.filter((a) => a === 'Command nope not found').length, 25);
+  });
+
+  test('an event emitted on a worker thread reaches the page dispatch', async () => {
+    const image = await loadImage('asset://localhost/emit/5');
+    assert.equal(image.result, 'load');
+    await browser.waitUntil(async () => (await browser.execute(() => window.testPage.events.length)) > 0);
+    const events = await browser.execute(() => window.testPage.events);
+    assert.deepEqual(events[events.length - 1], { name: 'test-event', payload: { id: 5, text: '事件' } });
+  });
+});
+
+describe('the asset scheme', () => {
+  // The page cannot read a cross-origin status without CORS headers, which the scheme does
+  // not send; the exact statuses and headers are the unit tests' (tests/asset).
+  test('an image loads; a bad id and an unknown image fail', async () => {
+    assert.deepEqual(await loadImage('asset://localhost/champion/1'), { result: 'load', width: 64 });
+    assert.deepEqual(await loadImage('asset://localhost/champion/abc'), { result: 'error' });
+    assert.deepEqual(await loadImage('asset://localhost/item/1'), { result: 'error' });
+    assert.deepEqual(await loadImage('asset://localhost/champion'), { result: 'error' });
+  });
+
+  test('a slow image does not hold up the page or its commands', async () => {
+    const order = await browser.executeAsync((done) => {
+      const seen = [];
+      const img = new Image();
+      img.onerror = () => { seen.push('image'); if (seen.length === 2) done(seen); };
+      img.src = 'asset://localhost/slow/2500';
+      window.testPage.invoke('plugin:app|version').then(() => { seen.push('command'); if (seen.length === 2) done(seen); });
+    });
+    assert.deepEqual(order, ['command', 'image']);
+  });
+});
+
+describe('the page origin', () => {
+  test('another frame cannot reach the bridge', async () => {
+    const outcomes = await browser.executeAsync((done) => {
+      const probe = "<script>try{window.webkit.messageHandlers.ipc.postMessage({cmd:'plugin:app|version'})" +
+        ".then(function(v){parent.postMessage('resolved '+v,'*')},function(e){parent.postMessage('rejected '+e.message,'*')})}" +
+        "catch(e){parent.postMessage('threw '+e.name,'*')}<\/script>";
+      const frames = [
+        (f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = probe; },
+        (f) => { f.src = 'data:text/html,' + encodeURIComponent(probe); },
+        (f) => { f.srcdoc = probe; },
+      ];
+      const results = [];
+      window.addEventListener('message', (e) => {
+        results.push(e.data);
+        if (results.length === frames.length) done(results);
+      });
+      for (const setup of frames) {
+        const f = document.createElement('iframe');
+        setup(f);
+        document.body.appendChild(f);
+      }
+      setTimeout(() => done(results), 5000);
+    });
+    assert.equal(outcomes.length, 3);
+    for (const o of outcomes) assert.ok(!o.startsWith('resolved'), o);
+  });
+
+  test('the main frame does not navigate away from the page', async () => {
+    await browser.execute(() => { window.location.href = 'https://example.org/'; });
+    await browser.pause(500);
+    assert.equal(await browser.getUrl(), 'app://localhost/index.html');
+    assert.equal(await browser.execute(() => Boolean(window.testPage)), true);
+  });
+
+  test('page paths fall back to the page and serve their content types', async () => {
+    const answers = await browser.executeAsync((done) => {
+      Promise.all(['/assets/app.js', '/assets/app.css', '/about', '/nested/', '/no/such/file'].map((p) =>
+        fetch(p).then(async (r) => [p, r.status, r.headers.get('Content-Type'), (await r.text()).slice(0, 40)]))).then(done);
+    });
+    assert.deepEqual(answers.map((a) => a.slice(0, 3)), [
+      ['/assets/app.js', 200, 'text/javascript'],
+      ['/assets/app.css', 200, 'text/css'],
+      ['/about', 200, 'text/html'],
+      ['/nested/', 200, 'text/html'],
+      ['/no/such/file', 200, 'text/html'],
+    ]);
+    assert.match(answers[2][3], /about/);
+    assert.match(answers[3][3], /nested/);
+    assert.match(answers[4][3], /<!doctype html>/);
+  });
+});
+
+describe('the title bar', () => {
+  // WebDriver's pointer actions reach the page without passing through GTK, so the drag
+  // itself (which needs GTK's button press) is seen only by hand; its refusal is checked here.
+  test('without a pressed button there is nothing to drag', async () => {
+    assert.deepEqual(await invoke('plugin:window|start_dragging'),
+      { ok: false, message: 'start_dragging needs a pressed mouse button' });
+  });
+
+  // Last: the program ends with its window.
+  test('the close button ends the program', async () => {
+    const close = await browser.$('#close');
+    // The click's own answer may be lost with the window.
+    await close.click().catch(() => {});
+    await browser.waitUntil(async () => {
+      try {
+        await browser.getUrl();
+        return false;
+      } catch {
+        return true;
+      }
+    }, { timeout: 10000 });
+  });
+});

@@ -1,0 +1,48 @@
+// Events from any thread reach the installed sink whole; without a sink they are dropped.
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/app_handle.h"
+#include "shell/events.h"
+
+namespace kestrune::shell {
+namespace {
+
+TEST(Events, ReachTheSinkFromAnyThreadAsCompactJson) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> seen;
+    set_event_sink([&](std::string name, std::string payload) {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(std::move(name), std::move(payload));
+    });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([i] {
+            AppHandle().emit("session-complete", nlohmann::ordered_json{{"b", i}, {"a", nullptr}});
+        });
+    }
+    for (auto& t : threads) t.join();
+    emit_event("game-state-changed", nlohmann::json{{"connected", false}});
+    emit_event("bad-text", nlohmann::ordered_json(std::string("ok\xff")));
+    set_event_sink(nullptr);
+    emit_event("dropped", nlohmann::json(nullptr));
+
+    ASSERT_EQ(seen.size(), 10u);
+    int ordered = 0;
+    for (int i = 0; i < 8; ++i) {
+        ordered += seen[static_cast<std::size_t>(i)].second.starts_with(R"({"b":)") &&
+                   seen[static_cast<std::size_t>(i)].second.ends_with(R"(,"a":null})");
+    }
+    EXPECT_EQ(ordered, 8);
+    EXPECT_EQ(seen[8], (std::pair<std::string, std::string>{"game-state-changed", R"({"connected":false})"}));
+    EXPECT_EQ(seen[9].first, "bad-text");
+    EXPECT_EQ(seen[9].second, "\"ok\xEF\xBF\xBD\"");
+}
+
+}  // namespace
+}  // namespace kestrune::shell
