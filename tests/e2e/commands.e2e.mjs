@@ -191,7 +191,7 @@ test('the game-data lists load once the client is there: champion options and im
   const options = (await invoke('get_champion_options')).value;
   const annie = options.find((o) => o.value === 1);
   assert.deepEqual(annie, { label: '黑暗之女', value: 1, realName: '', nickname: '火女 (Annie)' });
-  assert.deepEqual(await loadImage('asset://localhost/champion/1'), { result: 'load', width: 16 });
+  assert.deepEqual(await loadImage('asset://localhost/champion/1'), { result: 'load', width: 48 });
   assert.deepEqual(await loadImage('asset://localhost/champion/abc'), { result: 'error' });
   assert.deepEqual(await loadImage('asset://localhost/champion/9999'), { result: 'error' });
 });

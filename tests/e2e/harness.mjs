@@ -40,6 +40,17 @@ async function waitForDriver(port, driver) {
   throw new Error('WebKitWebDriver did not start');
 }
 
+// The web process may still be writing its shader cache when the driver has ended: the
+// removal tries again a few times, and a folder left behind in the temporary folder fails
+// no test.
+function removeHome(home) {
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch {
+    // left for the system's temporary-folder cleaning
+  }
+}
+
 // Stops the driver and waits for it (and so for the program it started) to end.
 function ended(driver) {
   if (driver.exitCode !== null || driver.signalCode !== null) return Promise.resolve();
@@ -110,12 +121,12 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
         // the program may have ended already (window closed)
       }
       await ended(driver);
-      rmSync(home, { recursive: true, force: true });
+      removeHome(home);
     };
     return { browser, stop, openedUrls };
   } catch (e) {
     await ended(driver);
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
     throw e;
   }
 }
