@@ -39,6 +39,10 @@ std::string bridge_script(const std::string& token) {
     value: function (message) {{ return post({{ token: '{token}', message: message }}); }},
     writable: false, configurable: false
   }});
+  // The handler's script object is only a wrapper: once nothing holds it, the collector may
+  // drop it, and the next look-up makes a fresh one without the token. Holding it here keeps
+  // this one, and with it the bridge, for the page's whole life.
+  Object.defineProperty(window.__KESTRUNE__, 'ipc', {{ value: ipc, writable: false, configurable: false }});
 }})();)JS",
                        fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token));
 }
