@@ -108,13 +108,16 @@ export async function contentBackground(browser) {
 }
 
 // Saves a screenshot of what the window shows now. The driver's picture is the last one the
-// compositor drew, which may be from before the latest change: a few animation frames
-// first let the current state reach the screen.
+// compositor drew, which may be from before the latest change: the pictures are decoded and a
+// dozen animation frames pass first (a count of frames, not a time, so a slow machine gets as many), so that the current state has reached the screen.
 export async function screenshot(browser, file) {
   await browser.executeAsync((done) => {
-    let frames = 3;
-    const next = () => (frames-- > 0 ? requestAnimationFrame(next) : done(true));
-    requestAnimationFrame(next);
+    const decoded = [...document.images].map((img) => img.decode().catch(() => {}));
+    Promise.all(decoded).then(() => {
+      let frames = 12;
+      const next = () => (frames-- > 0 ? requestAnimationFrame(next) : done(true));
+      requestAnimationFrame(next);
+    });
   });
   await browser.saveScreenshot(file);
 }
