@@ -51,6 +51,7 @@ struct Frame {
 struct Slot {
     const TypeDesc* type = nullptr;  // null: skip the value
     void* target = nullptr;
+    bool secret = false;
 };
 
 // A number as the reader saw it: the lexeme decides between integer and float.
@@ -97,7 +98,7 @@ public:
         switch (slot.type->kind) {
             case Kind::Bool: *static_cast<bool*>(slot.target) = b; return value_done();
             case Kind::Any: *static_cast<Json*>(slot.target) = b; return value_done();
-            default: return invalid_type(b ? "boolean `true`" : "boolean `false`", slot.type);
+            default: return invalid_type(found(slot, "boolean", b ? "`true`" : "`false`"), slot.type);
         }
     }
 
@@ -114,18 +115,19 @@ public:
         if (!next_slot(slot)) return false;
         if (!slot.type) return value_done();
         Number n;
-        if (!classify(std::string_view(str, length), n)) return fail("number out of range");
+        if (!classify(std::string_view(str, length), slot.type->kind == Kind::F64, n))
+            return fail("number out of range");
         switch (slot.type->kind) {
             case Kind::I32:
             case Kind::I64: {
-                if (n.cls == Number::Float) return invalid_type(found_float(n.f), slot.type);
+                if (n.cls == Number::Float) return invalid_type(found_number(slot, n), slot.type);
                 const bool wide = slot.type->kind == Kind::I64;
                 const std::int64_t lo = wide ? std::numeric_limits<std::int64_t>::min()
                                              : std::numeric_limits<std::int32_t>::min();
                 const std::int64_t hi = wide ? std::numeric_limits<std::int64_t>::max()
                                              : std::numeric_limits<std::int32_t>::max();
                 if (n.cls != Number::Signed || n.i < lo || n.i > hi)
-                    return fail(fmt::format("invalid value: {}, expected {}", found_integer(n),
+                    return fail(fmt::format("invalid value: {}, expected {}", found_number(slot, n),
                                             expecting_text(slot.type)));
                 if (wide)
                     *static_cast<std::int64_t*>(slot.target) = n.i;
@@ -143,9 +145,7 @@ public:
                 }
                 return value_done();
             }
-            default:
-                return invalid_type(n.cls == Number::Float ? found_float(n.f) : found_integer(n),
-                                    slot.type);
+            default: return invalid_type(found_number(slot, n), slot.type);
         }
     }
 
@@ -165,16 +165,19 @@ public:
                 if (!text::is_valid_utf8(s)) return fail("invalid unicode code point");
                 *static_cast<Json*>(slot.target) = std::string(s);
                 return value_done();
-            default: return invalid_type("string " + text::debug_quote(s), slot.type);
+            default: return invalid_type(found(slot, "string", text::debug_quote(s)), slot.type);
         }
     }
 
     bool StartObject() {
         bracket_ = 1;
-        if (skip_depth_ > 0) return ++skip_depth_, true;
+        if (skip_depth_ > 0) {
+            ++skip_depth_;
+            return true;
+        }
         Slot slot;
         if (!next_slot(slot)) return false;
-        if (!slot.type) return skip_depth_ = 1, true;
+        if (!slot.type) return start_skip();
         switch (slot.type->kind) {
             case Kind::Record:
                 return push(FrameKind::RecordObject, slot.type, slot.type->record(), slot.target);
@@ -226,10 +229,13 @@ public:
 
     bool StartArray() {
         bracket_ = 1;
-        if (skip_depth_ > 0) return ++skip_depth_, true;
+        if (skip_depth_ > 0) {
+            ++skip_depth_;
+            return true;
+        }
         Slot slot;
         if (!next_slot(slot)) return false;
-        if (!slot.type) return skip_depth_ = 1, true;
+        if (!slot.type) return start_skip();
         switch (slot.type->kind) {
             case Kind::Record: {
                 const RecordTable* table = slot.type->record();
@@ -260,6 +266,12 @@ public:
     }
 
 private:
+    // The value of an undeclared key: its brackets are only counted from here on.
+    bool start_skip() {
+        skip_depth_ = 1;
+        return true;
+    }
+
     bool next_slot(Slot& slot) {
         if (stack_.empty()) {
             slot = Slot{root_type_, root_};
@@ -268,13 +280,15 @@ private:
         Frame& top = stack_.back();
         switch (top.kind) {
             case FrameKind::RecordObject:
-                if (top.pending) slot = Slot{top.pending->type(), top.pending->access(top.target)};
+                if (top.pending)
+                    slot = Slot{top.pending->type(), top.pending->access(top.target),
+                                top.pending->secret == Secret::Yes};
                 else slot = Slot{};
                 return true;
             case FrameKind::RecordArray: {
                 if (top.index >= top.table->fields.size()) return fail("trailing characters");
                 const Field& f = top.table->fields[top.index];
-                slot = Slot{f.type(), f.access(top.target)};
+                slot = Slot{f.type(), f.access(top.target), f.secret == Secret::Yes};
                 return true;
             }
             case FrameKind::List: {
@@ -345,22 +359,24 @@ private:
         return false;
     }
 
-    static bool classify(std::string_view lexeme, Number& n) {
+    // Integers need their float value only for a float key, or when beyond 64 bits.
+    static bool classify(std::string_view lexeme, bool want_float, Number& n) {
         n.lexeme = lexeme;
         const char* first = lexeme.data();
         const char* last = first + lexeme.size();
-        if (lexeme.find_first_of(".eE") == std::string_view::npos) {
-            if (std::from_chars(first, last, n.i).ec == std::errc{}) {
-                n.cls = Number::Signed;
-            } else if (lexeme.front() != '-' && std::from_chars(first, last, n.u).ec == std::errc{}) {
-                n.cls = Number::Unsigned;
-            } else {
-                n.cls = Number::BigInteger;
-            }
+        if (lexeme.find_first_of(".eE") != std::string_view::npos) {
+            n.cls = Number::Float;
             return parse_double(lexeme, n.f);
         }
-        n.cls = Number::Float;
-        return parse_double(lexeme, n.f);
+        if (std::from_chars(first, last, n.i).ec == std::errc{}) {
+            n.cls = Number::Signed;
+        } else if (lexeme.front() != '-' && std::from_chars(first, last, n.u).ec == std::errc{}) {
+            n.cls = Number::Unsigned;
+        } else {
+            n.cls = Number::BigInteger;
+            return parse_double(lexeme, n.f);
+        }
+        return want_float ? parse_double(lexeme, n.f) : true;
     }
 
     // False when the number is beyond the float range; numbers too small become zero.
@@ -401,8 +417,14 @@ private:
         return magnitude + exponent;
     }
 
-    static std::string found_integer(const Number& n) {
-        return fmt::format("integer `{}`", n.lexeme == "-0" ? std::string_view("0") : n.lexeme);
+    // F, the description of what was found; only its kind for a secret key.
+    static std::string found(const Slot& slot, std::string_view kind, std::string_view value) {
+        return slot.secret ? std::string(kind) : fmt::format("{} {}", kind, value);
+    }
+
+    static std::string found_number(const Slot& slot, const Number& n) {
+        if (n.cls == Number::Float) return slot.secret ? "floating point" : found_float(n.f);
+        return found(slot, "integer", fmt::format("`{}`", n.lexeme == "-0" ? std::string_view("0") : n.lexeme));
     }
 
     std::string_view input_;

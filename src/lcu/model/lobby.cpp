@@ -41,7 +41,7 @@ const RecordTable& record_table(const Lobby*) {
         field<&Lobby::members>("members"),
         field<&Lobby::muc_jwt_dto>("mucJwtDto"),
         field<&Lobby::multi_user_chat_id>("multiUserChatId"),
-        field<&Lobby::multi_user_chat_password>("multiUserChatPassword"),
+        field<&Lobby::multi_user_chat_password>("multiUserChatPassword", Presence::Required, Secret::Yes),
         field<&Lobby::party_id>("partyId"),
         field<&Lobby::party_type>("partyType"),
         field<&Lobby::popular_champions>("popularChampions"),

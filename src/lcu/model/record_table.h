@@ -47,11 +47,15 @@ struct TypeDesc {
 
 enum class Presence : std::uint8_t { Required, Defaulted };
 
+// A secret key's value never appears in a message, even when it is of the wrong kind.
+enum class Secret : std::uint8_t { No, Yes };
+
 struct Field {
     std::string_view name;  // the JSON key, compared byte for byte
     const TypeDesc* (*type)();
     void* (*access)(void* record);
     Presence presence = Presence::Required;
+    Secret secret = Secret::No;
 };
 
 struct RecordTable {
@@ -152,9 +156,10 @@ struct TypeOf<T> {
 
 // One row of a record table: the member, its JSON key and whether it may be absent.
 template <auto M>
-constexpr Field field(std::string_view json_name, Presence presence = Presence::Required) {
+constexpr Field field(std::string_view json_name, Presence presence = Presence::Required,
+                      Secret secret = Secret::No) {
     using V = typename detail::MemberTraits<decltype(M)>::Value;
-    return Field{json_name, &TypeOf<V>::get, &detail::member_access<M>, presence};
+    return Field{json_name, &TypeOf<V>::get, &detail::member_access<M>, presence, secret};
 }
 
 // Records that are only decoded (never sent anywhere) or only encoded.

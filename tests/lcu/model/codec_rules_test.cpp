@@ -179,6 +179,12 @@ TEST(CodecRules, ArrayFormWithASurplusElementIsTrailingCharacters) {
     expect_refusals<Summoner>({
         {R"(["Name", "TAG", 30, 4567, "p-1", "more"])", "trailing characters at line 1 column 34"},
     });
+    // The last element a nested record: the surplus is still refused where it starts.
+    expect_refusals<ParticipantIdentity>({
+        {R"([[1,"a","b","c","d",2], 3])", "trailing characters at line 1 column 25"},
+        {R"([{"accountId":1,"platformId":"","summonerName":"","gameName":"","tagLine":"","summonerId":2},{}])",
+         "trailing characters at line 1 column 94"},
+    });
 }
 
 TEST(CodecRules, DocumentMustHoldOneValueAndOnlyWhitespaceAround) {

@@ -540,6 +540,28 @@ TEST(LobbyRecords, EveryKeyOfEveryLevelIsRequiredAndTyped) {
     expect_failure<Lobby>(leader_twice, "duplicate field `isLeader`");
 }
 
+TEST(LobbyRecords, TheChatPasswordNeverAppearsInAMessage) {
+    const Json wrong_kinds[] = {Json(918273645), Json(-0.5), Json(true), Json::array({"pw"}), Json(nullptr)};
+    const std::string_view messages[] = {
+        "invalid type: integer, expected a string", "invalid type: floating point, expected a string",
+        "invalid type: boolean, expected a string", "invalid type: sequence, expected a string",
+        "invalid type: null, expected a string"};
+    for (std::size_t i = 0; i < std::size(wrong_kinds); ++i) {
+        Json doc = lobby_doc();
+        doc["multiUserChatPassword"] = wrong_kinds[i];
+        expect_failure<Lobby>(text(doc), messages[i]);
+    }
+    Json as_array = values_of(lobby_doc());
+    as_array[7] = 918273645;
+    const auto decoded = decode_document<Lobby>(text(as_array));
+    ASSERT_FALSE(decoded.has_value());
+    EXPECT_EQ(decoded.error().find("918273645"), std::string::npos) << decoded.error();
+    // Other keys still name what they found.
+    Json party = lobby_doc();
+    party["partyId"] = 918273645;
+    expect_failure<Lobby>(text(party), "invalid type: integer `918273645`, expected a string");
+}
+
 TEST(LobbyRecords, ArrayFormsTakeTheValuesInTableOrder) {
     const Json member = values_of(member_doc());
     Json as_array = lobby_doc();
