@@ -39,8 +39,11 @@ std::string document_of(std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // bench_lcu_http [requests] [--log]: with --log the INFO line of each request is written
+    // (to standard error) as in the program; without it the figure is the transfer alone.
     const int requests = argc > 1 ? std::atoi(argv[1]) : 2000;
-    log::set_filter("warn");  // one INFO line per request would measure the logger
+    const bool with_log = argc > 2 && std::string_view(argv[2]) == "--log";
+    log::set_filter(with_log ? "info" : "warn");
 
     test::FakeClient client;
     const std::string doc = document_of(20 * 1024);
@@ -89,7 +92,8 @@ int main(int argc, char** argv) {
 
     const double ours_rate = requests / ours_s;
     const double curl_rate = requests / curl_s;
-    std::printf("document: %zu bytes, %d sequential GETs each\n", doc.size(), requests);
+    std::printf("document: %zu bytes, %d sequential GETs each, request log lines %s\n", doc.size(), requests,
+                with_log ? "written" : "off");
     std::printf("lcu_get: %8.0f requests/s, %zu connection(s) opened\n", ours_rate, ours_connections);
     std::printf("curl:    %8.0f requests/s, %zu connection(s) opened (process start included)\n", curl_rate,
                 curl_connections);

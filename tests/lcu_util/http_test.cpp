@@ -145,26 +145,29 @@ TEST_F(Helpers, TwoFailedAttemptsEndInEachHelpersOwnText) {
         int status;
         std::function<std::optional<std::string>()> call;  // the error, if any
         std::string expected;
+        std::size_t log_lines;  // "LCU GET URL" or "LCU GET Binary URL", one per attempt
     };
+    const auto get = [] { return error_of(lcu_get_body(kSummonerPath)); };
+    const auto post = [] { return error_of(lcu_post("lol-lobby/v2/lobby/matchmaking/search", "{}")); };
+    const auto patch = [] { return error_of(lcu_patch("lol-champ-select/v1/session/actions/5", "{}")); };
+    const auto image = [] { return error_of(fetch_lcu_image_binary("x.png")); };
     const std::vector<Case> cases = {
-        {"GET 404", 404, [] { return error_of(lcu_get_body(kSummonerPath)); }, "请求失败或认证失效"},
-        {"GET 204", 204, [] { return error_of(lcu_get_body(kSummonerPath)); }, "请求失败或认证失效"},
-        {"GET 201", 201, [] { return error_of(lcu_get_body(kSummonerPath)); }, "请求失败或认证失效"},
-        {"POST 500", 500, [] { return error_of(lcu_post("lol-lobby/v2/lobby/matchmaking/search", "{}")); },
-         "POST请求失败或认证失效"},
-        {"POST 302", 302, [] { return error_of(lcu_post("lol-lobby/v2/lobby/matchmaking/search", "{}")); },
-         "POST请求失败或认证失效"},
-        {"PATCH 401", 401, [] { return error_of(lcu_patch("lol-champ-select/v1/session/actions/5", "{}")); },
-         "PATCH请求失败或认证失效"},
-        {"image 404", 404, [] { return error_of(fetch_lcu_image_binary("x.png")); },
-         "图片二进制请求失败或认证失效"},
+        {"GET 404", 404, get, "请求失败或认证失效", 2},
+        {"GET 204", 204, get, "请求失败或认证失效", 2},
+        {"GET 201", 201, get, "请求失败或认证失效", 2},
+        {"POST 500", 500, post, "POST请求失败或认证失效", 0},
+        {"POST 302", 302, post, "POST请求失败或认证失效", 0},
+        {"PATCH 401", 401, patch, "PATCH请求失败或认证失效", 0},
+        {"image 404", 404, image, "图片二进制请求失败或认证失效", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         client->reset();
         client->add_rule(FakeRule::answer(c.status));
+        LogCapture log;
         EXPECT_EQ(c.call(), c.expected);
         EXPECT_EQ(client->requests().size(), 2u);
+        EXPECT_EQ(log.count("LCU GET"), c.log_lines);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/fake_client.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>

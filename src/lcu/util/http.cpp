@@ -14,7 +14,7 @@ struct Helper {
     Method method;
     const char* log_line;     // nullptr: none
     bool any_2xx;             // else exactly 200
-    const char* body_failure; // prefix of the text when the body cannot be read
+    const char* body_failure; // the text when the body of a success cannot be read
     const char* final_text;   // after two failed attempts
 };
 
