@@ -1,6 +1,8 @@
 #pragma once
 // Encoding of a command's result as the compact JSON text the page receives. A record type
-// gets its encoding by an `encode_result` overload beside it, or by nlohmann's to_json.
+// gets its encoding from an `encode_result(const Record&)` overload in the record's own
+// namespace (found by argument-dependent look-up, preferred over the template below), or
+// from nlohmann's to_json.
 
 #include <string>
 

@@ -67,29 +67,28 @@ void answer_on_ui(PendingReply pending, Result<std::string> result) {
     });
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-    auto& impl = *static_cast<App::Impl*>(data);
-    PendingReply pending{webkit_script_message_reply_ref(reply),
-                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-    command::Responder responder([pending](Result<std::string> r) { answer_on_ui(pending, std::move(r)); });
-
+// Checks where the message comes from and hands it to a shell operation or the dispatcher.
+void route_message(App::Impl& impl, JSCValue* value, command::Responder& responder) {
     command::Json envelope;
     if (char* text = jsc_value_to_json(value, 0)) {
         envelope = command::Json::parse(text, nullptr, false);
         g_free(text);
     }
-    const bool from_page = envelope.is_object() && envelope.value("token", std::string()) == impl.bridge_token &&
+    // A message of any shape from any frame is answered; only the page's top frame has the token.
+    const auto token = envelope.is_object() ? envelope.find("token") : envelope.end();
+    const bool from_page = token != envelope.end() && token->is_string() &&
+                           token->get_ref<const std::string&>() == impl.bridge_token &&
                            is_page_uri(webkit_web_view_get_uri(impl.view));
     if (!from_page) {
         KLOG_WARN(kTarget, "Refused a bridge message from outside the page's top frame");
         responder.answer(fail("the bridge is not available here"));
-        return TRUE;
+        return;
     }
     const command::Json& message = envelope["message"];
     const command::Json* cmd = message.is_object() && message.contains("cmd") ? &message["cmd"] : nullptr;
     if (!cmd || !cmd->is_string()) {
         responder.answer(fail("a bridge message needs a text `cmd`"));
-        return TRUE;
+        return;
     }
     std::string name = cmd->get<std::string>();
     command::Payload args = message.contains("args") ? message["args"] : command::Json();
@@ -99,16 +98,33 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         auto scope = impl.context.permissions->authorize(name, caller);
         if (!scope) {
             responder.answer(fail(scope.error()));
-            return TRUE;
+            return;
         }
         auto result = run_shell_operation(impl, name, args, *scope);
-        responder.answer(result ? Result<std::string>(result->dump()) : Result<std::string>(fail(result.error())));
-        return TRUE;
+        if (!result) {
+            responder.answer(fail(result.error()));
+        } else {
+            responder.answer(result->dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+        }
+        return;
     }
 
     command::Invocation invocation{name, std::move(args), AppHandle(impl.state), std::move(responder)};
     if (!impl.invoke || !impl.invoke(invocation)) {
         invocation.responder.answer(fail(command::command_not_found(name)));
+    }
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    PendingReply pending{webkit_script_message_reply_ref(reply),
+                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    command::Responder responder([pending](Result<std::string> r) { answer_on_ui(pending, std::move(r)); });
+    // The boundary to the page: no exception leaves it; the call is rejected instead.
+    try {
+        route_message(*static_cast<App::Impl*>(data), value, responder);
+    } catch (const std::exception& e) {
+        KLOG_ERROR(kTarget, "A bridge call failed: {}", e.what());
+        responder.answer(fail(e.what()));
     }
     return TRUE;
 }

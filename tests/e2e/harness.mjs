@@ -2,7 +2,7 @@
 // Each session gets its own port, data folders and screenshot folder, so tests run in parallel.
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { chmodSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -55,7 +55,26 @@ export const outDir = () => {
   return dir;
 };
 
-export async function startSession() {
+// The system's handler for the schemes the opener allows, as GIO finds it through the XDG
+// folders: a script that appends each address it is given to a file.
+function installUrlHandler(home) {
+  const opened = join(home, 'opened.txt');
+  writeFileSync(opened, '');
+  const script = join(home, 'open-url.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  const schemes = ['http', 'https', 'mailto', 'tel'];
+  mkdirSync(join(home, 'data', 'applications'), { recursive: true });
+  writeFileSync(join(home, 'data', 'applications', 'e2e-opener.desktop'), [
+    '[Desktop Entry]', 'Type=Application', 'Name=e2e opener', `Exec=${script} %u`, 'NoDisplay=true',
+    `MimeType=${schemes.map((s) => `x-scheme-handler/${s};`).join('')}`, ''].join('\n'));
+  writeFileSync(join(home, 'config', 'mimeapps.list'), ['[Default Applications]',
+    ...schemes.map((s) => `x-scheme-handler/${s}=e2e-opener.desktop`), ''].join('\n'));
+  return () => readFileSync(opened, 'utf8').split('\n').filter(Boolean);
+}
+
+// `args`: the program's arguments; `timeout`: how long the client waits for the session.
+export async function startSession({ args = ['--automation'], timeout = 120000 } = {}) {
   const app = required('KESTRUNE_E2E_APP');
   const driverBinary = process.env.KESTRUNE_E2E_WEBDRIVER || 'WebKitWebDriver';
   const home = mkdtempSync(join(tmpdir(), 'kestrune-e2e-'));
@@ -68,6 +87,7 @@ export async function startSession() {
     XDG_CONFIG_HOME: join(home, 'config'),
   };
   for (const d of ['data', 'cache', 'config']) mkdirSync(join(home, d));
+  const openedUrls = installUrlHandler(home);
   const driver = spawn(driverBinary, [`--port=${port}`], { env, cwd: home, stdio: ['ignore', 'inherit', 'inherit'] });
   try {
     await waitForDriver(port, driver);
@@ -76,9 +96,10 @@ export async function startSession() {
       port,
       logLevel: 'warn',
       connectionRetryCount: 0,
+      connectionRetryTimeout: timeout,
       capabilities: {
         browserName: 'kestrune-app',
-        'webkitgtk:browserOptions': { binary: app, args: ['--automation'] },
+        'webkitgtk:browserOptions': { binary: app, args },
         'wdio:enforceWebDriverClassic': true,
       },
     });
@@ -91,7 +112,7 @@ export async function startSession() {
       await ended(driver);
       rmSync(home, { recursive: true, force: true });
     };
-    return { browser, stop };
+    return { browser, stop, openedUrls };
   } catch (e) {
     await ended(driver);
     rmSync(home, { recursive: true, force: true });

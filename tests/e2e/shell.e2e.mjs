@@ -141,10 +141,15 @@ describe('the page origin', () => {
       const probe = "<script>try{window.webkit.messageHandlers.ipc.postMessage({cmd:'plugin:app|version'})" +
         ".then(function(v){parent.postMessage('resolved '+v,'*')},function(e){parent.postMessage('rejected '+e.message,'*')})}" +
         "catch(e){parent.postMessage('threw '+e.name,'*')}<\/script>";
+      // A frame that guesses the bridge's envelope, with a token of the wrong type and a made-up one.
+      const forged = probe.replace("{cmd:'plugin:app|version'}", "{token:5,message:{cmd:'plugin:app|version'}}");
+      const guessed = probe.replace("{cmd:'plugin:app|version'}", "{token:'0',message:{cmd:'plugin:app|version'}}");
       const frames = [
         (f) => { f.setAttribute('sandbox', 'allow-scripts'); f.srcdoc = probe; },
         (f) => { f.src = 'data:text/html,' + encodeURIComponent(probe); },
         (f) => { f.srcdoc = probe; },
+        (f) => { f.srcdoc = forged; },
+        (f) => { f.srcdoc = guessed; },
       ];
       const results = [];
       window.addEventListener('message', (e) => {
@@ -158,8 +163,10 @@ describe('the page origin', () => {
       }
       setTimeout(() => done(results), 5000);
     });
-    assert.equal(outcomes.length, 3);
+    assert.equal(outcomes.length, 5);
     for (const o of outcomes) assert.ok(!o.startsWith('resolved'), o);
+    // The program is still there and answers its own page.
+    assert.deepEqual(await invoke('plugin:app|version'), { ok: true, value: '1.6.6' });
   });
 
   test('the main frame does not navigate away from the page', async () => {
@@ -184,6 +191,29 @@ describe('the page origin', () => {
     assert.match(answers[2][3], /about/);
     assert.match(answers[3][3], /nested/);
     assert.match(answers[4][3], /<!doctype html>/);
+  });
+});
+
+describe('the opener', () => {
+  const waitForOpened = (count) => browser.waitUntil(() => session.openedUrls().length >= count, { timeout: 10000 });
+
+  test('opens allowed addresses with the system handler', async () => {
+    for (const url of ['https://example.org/a', 'mailto:someone@example.org', 'tel:+123']) {
+      assert.deepEqual(await invoke('plugin:opener|open_url', { url }), { ok: true, value: null }, url);
+    }
+    await waitForOpened(3);
+    assert.deepEqual(session.openedUrls().slice(0, 3), ['https://example.org/a', 'mailto:someone@example.org', 'tel:+123']);
+  });
+
+  test('links that leave the page open outside it and the page stays', async () => {
+    const before = session.openedUrls().length;
+    await (await browser.$('#outside-blank')).click();
+    await waitForOpened(before + 1);
+    await (await browser.$('#outside')).click();
+    await waitForOpened(before + 2);
+    assert.deepEqual(session.openedUrls().slice(before), ['https://example.org/blank', 'https://example.org/same']);
+    assert.equal(await browser.getUrl(), 'app://localhost/index.html');
+    assert.equal((await browser.getWindowHandles()).length, 1);
   });
 });
 

@@ -60,7 +60,8 @@ std::string quoted(const std::string& s) {
             out += static_cast<char>(c);
         }
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 bool write_text(const fs::path& path, const std::string& text) {
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     const std::string stem = argv[2];
     const std::string function = argv[3];
-    const std::string symbol = "kestrune_embedded_" + function;
+    std::string symbol = "kestrune_embedded_";
+    symbol += function;
 
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         Entry e;
-        e.key = "/" + fs::relative(it->path(), root).generic_string();
+        e.key = "/";
+        e.key += fs::relative(it->path(), root).generic_string();
         std::vector<std::uint8_t> plain;
         if (!read_file(it->path(), plain) || !compress(plain, e.stream)) {
             std::fprintf(stderr, "embed-assets: cannot read or compress %s\n", it->path().c_str());
