@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -58,7 +59,12 @@ void enqueue_ordered(const CommandRow* row, std::shared_ptr<Invocation> call) {
                 next = std::move(queue.calls.front());
                 queue.calls.pop_front();
             }
-            next.call->responder.answer(next.row->run(next.call->payload, next.call->app));
+            // A body that throws must not stop the queue: every later call would wait forever.
+            try {
+                next.call->responder.answer(next.row->run(next.call->payload, next.call->app));
+            } catch (const std::exception& e) {
+                next.call->responder.answer(fail(e.what()));
+            }
         }
     });
 }
