@@ -49,6 +49,12 @@ function ended(driver) {
   });
 }
 
+// The program's web processes can still be writing their caches for a moment after the
+// driver has ended, so the removal retries.
+function removeHome(home) {
+  rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+}
+
 export const outDir = () => {
   const dir = required('KESTRUNE_E2E_OUT');
   mkdirSync(dir, { recursive: true });
@@ -110,12 +116,12 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
         // the program may have ended already (window closed)
       }
       await ended(driver);
-      rmSync(home, { recursive: true, force: true });
+      removeHome(home);
     };
     return { browser, stop, openedUrls };
   } catch (e) {
     await ended(driver);
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
     throw e;
   }
 }
