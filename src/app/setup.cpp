@@ -2,14 +2,25 @@
 
 #include <array>
 
+#include "app/startup_tasks.h"
+#include "game_state_monitor/game_state_monitor.h"
+
 namespace kestrune::app {
+namespace {
+
+void start_startup_tasks(AppHandle, std::stop_token) { run_startup_tasks(); }
+
+void start_monitor(AppHandle app, std::stop_token) { (void)game_state_monitor::start_game_state_monitor(app); }
+
+}  // namespace
 
 std::span<const BackgroundTask> background_tasks() {
-    // The three tasks start here, in this order, when their modules exist:
-    //   {"run_startup_tasks", ...}         automation start and the game-data lists
-    //   {"start_game_state_monitor", ...}  the game-state poll
+    // In this order; still to come when its module exists:
     //   {"refresh_aram_balance_loop", ...} the ARAM data, at once and every 7200 s
-    static constexpr std::array<BackgroundTask, 0> tasks{};
+    static constexpr std::array<BackgroundTask, 2> tasks{{
+        {"run_startup_tasks", &start_startup_tasks},
+        {"start_game_state_monitor", &start_monitor},
+    }};
     return tasks;
 }
 

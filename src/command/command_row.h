@@ -27,6 +27,9 @@ namespace kestrune::command {
 enum class CommandKind {
     Sync,   // runs on the calling (main) thread; the payload is not read
     Async,  // runs as a task on the command lane
+    // Runs on the command lane like Async, but one call at a time, in the order the calls
+    // arrived: settings writes, whose later call must win in the cache and in the file.
+    Ordered,
 };
 
 // Decodes, runs and encodes one call: the compact JSON text of the result or the error text.
@@ -118,6 +121,13 @@ CommandRow async_command(std::string_view name, const std::string_view (&keys)[N
 template <auto Body>
 CommandRow async_command(std::string_view name) {
     return detail::make_row<Body, 0>(name, CommandKind::Async, {});
+}
+
+template <auto Body, std::size_t N>
+CommandRow ordered_command(std::string_view name, const std::string_view (&keys)[N]) {
+    std::array<std::string_view, N> list{};
+    for (std::size_t i = 0; i < N; ++i) list[i] = keys[i];
+    return detail::make_row<Body, N>(name, CommandKind::Ordered, list);
 }
 
 }  // namespace kestrune::command

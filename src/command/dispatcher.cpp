@@ -1,7 +1,10 @@
 #include "command/dispatcher.h"
 
 #include <algorithm>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -15,6 +18,55 @@ const CommandRow* find_row(std::span<const CommandRow> table, std::string_view n
     auto it = std::find_if(table.begin(), table.end(),
                            [&](const CommandRow& row) { return row.name == name; });
     return it == table.end() ? nullptr : &*it;
+}
+
+struct OrderedCall {
+    const CommandRow* row;
+    std::shared_ptr<Invocation> call;
+};
+
+// The calls of Ordered rows, in arrival order, and whether a task is draining them.
+struct OrderedQueue {
+    std::mutex mutex;
+    std::deque<OrderedCall> calls;
+    bool draining = false;
+};
+
+OrderedQueue& ordered_queue() {
+    static OrderedQueue queue;
+    return queue;
+}
+
+// Runs the queued calls one after another until none is left. Called on the main thread
+// at arrival, so the order of the queue is the order of the page's calls.
+void enqueue_ordered(const CommandRow* row, std::shared_ptr<Invocation> call) {
+    auto& queue = ordered_queue();
+    {
+        std::lock_guard lock(queue.mutex);
+        queue.calls.push_back({row, std::move(call)});
+        if (queue.draining) return;
+        queue.draining = true;
+    }
+    Runtime::instance().spawn_detached(Lane::Command, [&queue](std::stop_token) {
+        for (;;) {
+            OrderedCall next;
+            {
+                std::lock_guard lock(queue.mutex);
+                if (queue.calls.empty()) {
+                    queue.draining = false;
+                    return;
+                }
+                next = std::move(queue.calls.front());
+                queue.calls.pop_front();
+            }
+            // A body that throws must not stop the queue: every later call would wait forever.
+            try {
+                next.call->responder.answer(next.row->run(next.call->payload, next.call->app));
+            } catch (const std::exception& e) {
+                next.call->responder.answer(fail(e.what()));
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -52,6 +104,10 @@ bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation)
 
     // The task owns the invocation; TaskFn must be copyable, so it travels in a shared_ptr.
     auto call = std::make_shared<Invocation>(std::move(invocation));
+    if (row->kind == CommandKind::Ordered) {
+        enqueue_ordered(row, std::move(call));
+        return true;
+    }
     Runtime::instance().spawn_detached(Lane::Command, [row, call](std::stop_token) {
         call->responder.answer(row->run(call->payload, call->app));
     });

@@ -38,13 +38,17 @@ TEST(SetupApp, StartsEveryTaskOnceAndDoesNotWait) {
     EXPECT_EQ(runs, (std::vector<int>{1, 2, 3}));
 }
 
-TEST(SetupApp, TheProgramsListNamesEachTaskOnce) {
+// The program's own tasks are not started here: they run until the process ends, and this
+// process would end under them (the real program runs them in the end-to-end tests).
+TEST(SetupApp, TheProgramsListNamesEachTaskOnceInStartOrder) {
     std::vector<std::string_view> names;
     for (const BackgroundTask& t : background_tasks()) names.push_back(t.name);
     std::vector<std::string_view> sorted = names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-    EXPECT_TRUE(setup_app(AppHandle{}).has_value());
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "run_startup_tasks");
+    EXPECT_EQ(names[1], "start_game_state_monitor");
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#include "analysis/match_history/match_history.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "analysis/match_history/display_names.h"
+#include "lcu/api/game_detail.h"
+#include "lcu/api/match_history.h"
+#include "lcu/api/summoner.h"
+#include "lcu/model/team_share.h"
+
+namespace kestrune::analysis {
+namespace {
+
+namespace api = lcu::api;
+using lcu::model::MatchHistory;
+
+constexpr std::size_t kFilteredGames = 10;
+constexpr std::int32_t kBatchSpan = 50;
+
+}  // namespace
+
+Result<MatchHistory> get_match_history_by_puuid(std::string_view puuid, std::int32_t beg_index,
+                                                std::int32_t end_index) {
+    auto history = api::fetch_match_history(puuid, beg_index, end_index);
+    if (!history) return history;
+    TRY_VOID(api::fill_game_details(*history));
+    fill_queue_names(*history);
+    lcu::model::fill_team_share_rates(*history);
+    history->beg_index = beg_index;
+    history->end_index = end_index;
+    return history;
+}
+
+Result<MatchHistory> get_match_history_by_name(std::string_view name, std::int32_t beg_index,
+                                               std::int32_t end_index) {
+    const auto summoner = api::fetch_summoner_by_name(name);
+    if (!summoner) return fail(summoner.error());
+    return get_match_history_by_puuid(summoner->puuid, beg_index, end_index);
+}
+
+bool passes_history_filter(const lcu::model::Game& game, std::int32_t filter_queue_id,
+                           std::int32_t filter_champion_id) {
+    const bool queue_ok = filter_queue_id < 1 || game.queue_id == filter_queue_id;
+    const bool champion_ok =
+        filter_champion_id < 1 ||
+        std::ranges::any_of(game.participants, [&](const auto& p) { return p.champion_id == filter_champion_id; });
+    return queue_ok && champion_ok;
+}
+
+Result<MatchHistory> get_filter_match_history_by_name(std::string_view name, std::int32_t beg_index,
+                                                      std::int32_t end_index, std::int32_t filter_queue_id,
+                                                      std::int32_t filter_champion_id) {
+    MatchHistory result;
+    std::int32_t start = beg_index;
+    const std::int32_t cap = std::min(end_index, api::kWindowLastIndex);
+    bool complete = false;
+
+    while (start < cap && !complete) {
+        const auto batch =
+            get_match_history_by_name(name, start, std::min(start + kBatchSpan - 1, api::kWindowLastIndex));
+        if (!batch) return batch;  // the games kept so far are dropped
+        const auto& games = batch->games.games;
+        if (games.empty()) break;  // nothing more to read: the search stops where it stands
+        for (std::size_t n = 0; n < games.size(); ++n) {
+            if (!passes_history_filter(games[n], filter_queue_id, filter_champion_id)) continue;
+            result.games.games.push_back(games[n]);
+            if (result.games.games.size() == kFilteredGames) {
+                result.end_index = start + static_cast<std::int32_t>(n);
+                complete = true;
+                break;
+            }
+        }
+        if (!complete) start += kBatchSpan;
+    }
+
+    if (!complete) result.end_index = std::min(start, cap) - 1;
+    result.beg_index = beg_index;
+    TRY_VOID(api::fill_game_details(result));
+    return result;
+}
+
+Result<WinRate> get_win_rate_by_puuid_mode(std::string_view puuid, std::int32_t mode) {
+    const auto history = api::fetch_match_history(puuid, 0, api::kWindowLastIndex);
+    if (!history) return fail(history.error());
+    return count_win_rate(*history, mode);
+}
+
+Result<WinRate> get_win_rate_by_name_mode(std::string_view name, std::int32_t mode) {
+    const auto summoner = api::fetch_summoner_by_name(name);
+    if (!summoner) return fail(summoner.error());
+    return get_win_rate_by_puuid_mode(summoner->puuid, mode);
+}
+
+Result<std::string> get_platform_name_by_name(std::string_view name) {
+    const auto summoner = api::fetch_summoner_by_name(name);
+    if (!summoner) return fail(summoner.error());
+    const auto history = api::fetch_match_history(summoner->puuid, 0, 1);
+    if (!history) return fail(history.error());
+    const auto found = find_platform_name(history->platform_id);
+    if (!found) return fail("未找到对应的服务器名称");
+    return std::string(*found);
+}
+
+}  // namespace kestrune::analysis

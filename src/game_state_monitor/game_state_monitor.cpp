@@ -1,0 +1,85 @@
+#include "game_state_monitor/game_state_monitor.h"
+
+#include <chrono>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "lcu/api/asset_reload.h"
+#include "lcu/api/phase.h"
+#include "lcu/api/summoner.h"
+#include "lcu/model/codec.h"
+
+namespace kestrune::game_state_monitor {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kLog = "kestrune_app_lib::game_state_monitor";
+constexpr const char* kEvent = "game-state-changed";
+constexpr Clock::duration kPollPeriod = 2s;
+constexpr Clock::duration kHeartbeat = 10s;
+
+std::string phase_text(const std::optional<std::string>& phase) {
+    // Quoted when present, so that an empty phase and no phase read differently.
+    return phase ? text::debug_quote(*phase) : "none";
+}
+
+void reload_asset_lists() { (void)lcu::api::reload_asset_lists_when_due(); }
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const GameStatePayload& payload) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["connected"] = payload.connected;
+    json["phase"] = payload.phase ? nlohmann::ordered_json(*payload.phase) : nlohmann::ordered_json(nullptr);
+    json["summoner"] = payload.summoner
+                           ? nlohmann::ordered_json::parse(lcu::model::encode_record(*payload.summoner))
+                           : nlohmann::ordered_json(nullptr);
+    return json;
+}
+
+void poll_once(GameStateMonitor& monitor) {
+    // Failures mean "not connected" and "no phase"; their texts are dropped without a line.
+    GameStatePayload payload;
+    if (auto summoner = lcu::api::fetch_current_summoner()) payload.summoner = *std::move(summoner);
+    if (auto phase = lcu::api::fetch_gameflow_phase()) payload.phase = *std::move(phase);
+    payload.connected = payload.summoner.has_value();
+
+    if (payload.connected && monitor.on_connected) monitor.on_connected();
+
+    const bool changed = payload.connected != monitor.last_connected || payload.phase != monitor.last_phase;
+    const auto now = clock().now();
+    // A steady clock never runs backwards, so the elapsed time is never negative.
+    const bool heartbeat = now - monitor.last_emit_time > kHeartbeat;
+    if (!changed && !heartbeat) return;
+
+    KLOG_INFO(kLog, "Game state changed: connected={}, phase={}", payload.connected, phase_text(payload.phase));
+    // The shell's sink hands the event to the main loop and cannot fail here, so there is
+    // no failed send to report.
+    monitor.app.emit(kEvent, to_json(payload));
+    monitor.last_connected = payload.connected;
+    monitor.last_phase = std::move(payload.phase);
+    monitor.last_emit_time = now;
+}
+
+void poll_game_state(const std::shared_ptr<SharedMonitor>& monitor, std::stop_token stop) {
+    Interval interval(kPollPeriod);
+    while (interval.tick(stop)) {
+        std::lock_guard lock(monitor->mutex);
+        poll_once(monitor->state);
+    }
+}
+
+TaskHandle start_game_state_monitor(AppHandle app) {
+    KLOG_INFO(kLog, "Starting game state monitor");
+    auto monitor = std::make_shared<SharedMonitor>();
+    monitor->state.app = app;
+    monitor->state.last_emit_time = clock().now();
+    monitor->state.on_connected = &reload_asset_lists;
+    auto handle = Runtime::instance().spawn(
+        Lane::Loop, [monitor](std::stop_token stop) { poll_game_state(monitor, std::move(stop)); });
+    KLOG_INFO(kLog, "Game state monitor started");
+    return handle;
+}
+
+}  // namespace kestrune::game_state_monitor

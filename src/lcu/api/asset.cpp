@@ -1,0 +1,124 @@
+#include "lcu/api/asset.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/log.h"
+#include "lcu/api/request.h"
+
+namespace kestrune::lcu::api {
+namespace {
+
+constexpr const char* kLog = "kestrune_app_lib::lcu::api::asset";
+
+std::atomic<bool> g_loaded{false};
+
+// One load at a time: the start-up load and a reload after the client appears must not
+// both fill the maps.
+std::mutex& load_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+template <class T>
+Result<std::vector<T>> fetch_list(std::string_view path, std::string_view what) {
+    auto list = detail::get_record<std::vector<T>>(path);
+    if (!list) KLOG_ERROR(kLog, "Failed to load the {} list: {}", what, list.error());
+    return list;
+}
+
+// The icon path of `id` in `map`, or the not-found text ("Champion with id 1 not found in cache").
+template <class T, class Path>
+Result<std::string> icon_path(const GameDataMap<T>& map, std::string_view kind, std::string_view noun,
+                              std::int64_t id, Path path) {
+    auto record = map.find(id);
+    if (!record) return fail(fmt::format("{} with id {} not found in cache", noun, id));
+    KLOG_INFO(kLog, "Getting {} binary for id {}", kind, id);
+    return std::string(path(*record));
+}
+
+}  // namespace
+
+GameDataMap<model::Item>& ITEM_MAP() {
+    static GameDataMap<model::Item> map;
+    return map;
+}
+
+GameDataMap<model::Champion>& CHAMPION_MAP() {
+    static GameDataMap<model::Champion> map;
+    return map;
+}
+
+GameDataMap<model::Spell>& SPELL_MAP() {
+    static GameDataMap<model::Spell> map;
+    return map;
+}
+
+AssetBinaryCache& ASSET_BINARY_CACHE() {
+    static AssetBinaryCache cache(AssetBinaryCache::Options{.capacity = std::nullopt, .time_to_live = std::nullopt});
+    return cache;
+}
+
+bool asset_lists_loaded() { return g_loaded.load(); }
+
+Result<void> init_asset_caches() {
+    std::lock_guard lock(load_mutex());
+    if (g_loaded.load()) return ok();  // an earlier load got there first
+
+    KLOG_INFO(kLog, "Initializing asset API caches");
+    // One after another; the first failure ends the load before any map is touched.
+    const auto items = fetch_list<model::Item>("lol-game-data/assets/v1/items.json", "item");
+    if (!items) return fail(items.error());
+    const auto champions = fetch_list<model::Champion>("lol-game-data/assets/v1/champion-summary.json", "champion");
+    if (!champions) return fail(champions.error());
+    const auto spells = fetch_list<model::Spell>("lol-game-data/assets/v1/summoner-spells.json", "summoner spell");
+    if (!spells) return fail(spells.error());
+
+    ITEM_MAP().insert_all(*items);
+    CHAMPION_MAP().insert_all(*champions);
+    SPELL_MAP().insert_all(*spells);
+    g_loaded.store(true);
+
+    // The lengths as received: a duplicated id counts twice.
+    KLOG_INFO(kLog, "item count: {}", items->size());
+    KLOG_INFO(kLog, "champion count: {}", champions->size());
+    KLOG_INFO(kLog, "spell count: {}", spells->size());
+    KLOG_INFO(kLog, "Asset API caches initialized successfully");
+    return ok();
+}
+
+Result<util::LcuImage> get_asset_binary(std::string_view kind, std::int64_t id) {
+    const std::string key = fmt::format("{}:{}", kind, id);
+    if (auto hit = ASSET_BINARY_CACHE().get(key)) return *std::move(hit);
+
+    Result<std::string> path = fail("Invalid type string");
+    if (kind == "profile") {
+        KLOG_INFO(kLog, "Getting profile binary for id {}", id);
+        path = fmt::format("/lol-game-data/assets/v1/profile-icons/{}.jpg", id);
+    } else if (kind == "champion") {
+        path = icon_path(CHAMPION_MAP(), kind, "Champion", id,
+                         [](const model::Champion& c) { return c.square_portrait_path; });
+    } else if (kind == "spell") {
+        path = icon_path(SPELL_MAP(), kind, "Spell", id, [](const model::Spell& s) { return s.icon_path; });
+    } else if (kind == "item") {
+        path = icon_path(ITEM_MAP(), kind, "Item", id, [](const model::Item& i) { return i.icon_path; });
+    }
+    if (!path) return fail(std::move(path).error());
+
+    auto image = util::fetch_lcu_image_binary(*path);
+    if (image) ASSET_BINARY_CACHE().insert(key, *image);
+    return image;
+}
+
+void reset_asset_stores_for_testing() {
+    std::lock_guard lock(load_mutex());
+    ITEM_MAP().clear();
+    CHAMPION_MAP().clear();
+    SPELL_MAP().clear();
+    ASSET_BINARY_CACHE().clear();
+    g_loaded.store(false);
+}
+
+}  // namespace kestrune::lcu::api
