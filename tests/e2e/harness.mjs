@@ -40,13 +40,28 @@ async function waitForDriver(port, driver) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-// Stops the driver and waits for it (and so for the program it started) to end.
-function ended(driver) {
-  if (driver.exitCode !== null || driver.signalCode !== null) return Promise.resolve();
-  return new Promise((resolve) => {
-    driver.once('exit', resolve);
-    driver.kill('SIGTERM');
-  });
+// Stops the driver and waits for it to end; then ends what is left of its process group
+// (the program and its web processes), so nothing writes into the session's folders after.
+async function ended(driver) {
+  if (driver.exitCode === null && driver.signalCode === null) {
+    await new Promise((resolve) => {
+      driver.once('exit', resolve);
+      driver.kill('SIGTERM');
+    });
+  }
+  const group = -driver.pid;
+  const alive = () => {
+    try {
+      process.kill(group, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  if (!alive()) return;
+  process.kill(group, 'SIGTERM');
+  for (let i = 0; i < 50 && alive(); i++) await new Promise((r) => setTimeout(r, 100));
+  if (alive()) process.kill(group, 'SIGKILL');
 }
 
 // The program's web processes can still be writing their caches for a moment after the
@@ -94,7 +109,9 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
   };
   for (const d of ['data', 'cache', 'config']) mkdirSync(join(home, d));
   const openedUrls = installUrlHandler(home);
-  const driver = spawn(driverBinary, [`--port=${port}`], { env, cwd: home, stdio: ['ignore', 'inherit', 'inherit'] });
+  // A process group of its own, so that stopping the session ends everything it started.
+  const driver = spawn(driverBinary, [`--port=${port}`],
+    { env, cwd: home, stdio: ['ignore', 'inherit', 'inherit'], detached: true });
   try {
     await waitForDriver(port, driver);
     const browser = await remote({
