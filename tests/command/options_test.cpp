@@ -137,6 +137,17 @@ TEST_F(SettingsCommands, DefaultsBySuffixThenWhatWasWrittenWrappedOrNot) {
     EXPECT_NE(file_text().find("settings.auto.startMatchSwitch"), std::string::npos);
 }
 
+TEST_F(SettingsCommands, FloatsComeBackInTheSettingsOwnShortestForm) {
+    struct Row {
+        double value;
+        const char* text;
+    };
+    for (const auto& r : {Row{1e15, "1000000000000000.0"}, Row{1e16, "1e16"}, Row{1e-5, "0.00001"}, Row{0.1, "0.1"}}) {
+        ASSERT_EQ(*call_command("put_config", {{"key", "ratio"}, {"value", r.value}}), "null");
+        EXPECT_EQ(*call_command("get_config", {{"key", "ratio"}}), r.text) << r.value;
+    }
+}
+
 TEST_F(SettingsCommands, QuickSuccessiveWritesOfOneKeyLeaveTheLastInCacheAndFile) {
     // The page does not wait between writes: send many at once, as a fast toggling does.
     constexpr int kWrites = 40;
