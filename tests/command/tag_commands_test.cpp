@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -70,10 +72,12 @@ TEST_F(TagCommands, SavedRulesAreWhatThePlayerTagEvaluates) {
     ASSERT_TRUE(all.has_value()) << all.error();
     EXPECT_EQ(ordered_json::parse(*all).at(0).at("id"), "streak");
 
+    std::vector<std::string> answers;
     for (const auto& [command, key, who] : {std::tuple{"get_user_tag_by_name", "name", "Alice#1"},
                                             std::tuple{"get_user_tag_by_puuid", "puuid", "p-alice"}}) {
         const auto tag = call_command(command, {{key, who}, {"mode", 420}});
         ASSERT_TRUE(tag.has_value()) << command << ": " << tag.error();
+        answers.push_back(*tag);
         const auto json = ordered_json::parse(*tag);
         EXPECT_EQ(json.begin().key(), "recentData") << command;
         EXPECT_EQ(json["recentData"]["selectWins"], 2) << command;
@@ -81,18 +85,49 @@ TEST_F(TagCommands, SavedRulesAreWhatThePlayerTagEvaluates) {
         ASSERT_EQ(json["tag"].size(), 1u) << *tag;
         EXPECT_EQ(json["tag"][0]["tagName"], "二连胜") << *tag;
     }
+    EXPECT_EQ(answers[0], answers[1]) << "by name and by puuid give the same tag";
 }
 
 TEST_F(TagCommands, ArgumentAndLookUpFailuresReachThePageAsText) {
-    const auto bad = call_command("save_tag_configs", {{"configs", ordered_json::parse(R"([{"id":"x"}])")}});
-    ASSERT_FALSE(bad.has_value());
-    EXPECT_TRUE(bad.error().starts_with("invalid args `configs` for command `save_tag_configs`: missing field `"))
-        << bad.error();
+    struct Row {
+        const char* what;
+        ordered_json args;
+        const char* error;
+    };
+    const std::vector<Row> rows = {
+        {"first missing key in declaration order", {{"configs", ordered_json::parse(R"([{"id":"x"}])")}},
+         "invalid args `configs` for command `save_tag_configs`: missing field `name`"},
+        {"fault deep inside the triggers",
+         {{"configs", ordered_json::parse(R"([["a","n","d",true,true,"global",[[{"winStreak":{}}]],false]])")}},
+         "invalid args `configs` for command `save_tag_configs`: missing field `min`"},
+        {"not a list", {{"configs", "rules"}},
+         "invalid args `configs` for command `save_tag_configs`: invalid type: string \"rules\", expected a sequence"},
+        {"no argument", ordered_json::object(),
+         "invalid args `configs` for command `save_tag_configs`: command save_tag_configs missing required key configs"},
+    };
+    for (const auto& row : rows) {
+        const auto bad = call_command("save_tag_configs", row.args);
+        ASSERT_FALSE(bad.has_value()) << row.what;
+        EXPECT_EQ(bad.error(), row.error) << row.what;
+    }
     EXPECT_FALSE(fs::exists(dir_ / "config.yaml")) << "a refused save writes nothing";
 
     const auto missing = call_command("get_user_tag_by_name", {{"name", "Nobody#0"}, {"mode", 0}});
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), "请求失败或认证失效");
+}
+
+TEST_F(TagCommands, APlayerWithoutGamesFailsWithTheWindowText) {
+    const lcu::model::Summoner bob{"Bob", "2", 30, 29, "p-bob"};
+    client().set_document("lol-summoner/v1/summoners/?name=Bob%232", lcu::model::encode_record(bob));
+    client().set_document("lol-match-history/v1/products/lol/p-bob/matches?begIndex=0&endIndex=49",
+                          lcu::model::encode_record(test::history({})));
+    for (const auto& [command, key, who] : {std::tuple{"get_user_tag_by_name", "name", "Bob#2"},
+                                            std::tuple{"get_user_tag_by_puuid", "puuid", "p-bob"}}) {
+        const auto tag = call_command(command, {{key, who}, {"mode", 0}});
+        ASSERT_FALSE(tag.has_value()) << command << ": " << *tag;
+        EXPECT_EQ(tag.error(), "开始索引 0 超出范围，总游戏数 0") << command;
+    }
 }
 
 }  // namespace
