@@ -127,6 +127,10 @@ TEST_F(Commands, SummonerLookUpsAnswerTheClientsRecord) {
     EXPECT_EQ(*call_command("get_my_summoner"), alice);
     EXPECT_EQ(*call_command("get_summoner_by_name", {{"name", kAlice}}), alice);
     EXPECT_EQ(*call_command("get_summoner_by_puuid", {{"puuid", kAlicePuuid}}), alice);
+
+    // The signed-in player is asked afresh each time: a failing client fails the next call.
+    fail_with_status("lol-summoner/v1/current-summoner");
+    EXPECT_EQ(call_command("get_my_summoner").error(), kRequestFailed);
 }
 
 TEST_F(Commands, AnUnknownPlayerFailsWithTheLookUpsTextAndNothingFollows) {
@@ -135,6 +139,10 @@ TEST_F(Commands, AnUnknownPlayerFailsWithTheLookUpsTextAndNothingFollows) {
     }
     EXPECT_EQ(call_command("get_win_rate_by_name_mode", {{"name", "Nobody#0"}, {"mode", 420}}).error(), kRequestFailed);
     EXPECT_EQ(call_command("get_match_history_by_name", {{"name", "Nobody#0"}, {"begIndex", 0}, {"endIndex", 9}})
+                  .error(),
+              kRequestFailed);
+    EXPECT_EQ(call_command("get_filter_match_history_by_name", {{"name", "Nobody#0"}, {"begIndex", 0}, {"endIndex", 49},
+                                                                 {"filterQueueId", 0}, {"filterChampionId", 0}})
                   .error(),
               kRequestFailed);
     EXPECT_EQ(call_command("get_summoner_by_puuid", {{"puuid", "p-nobody"}}).error(), kRequestFailed);
