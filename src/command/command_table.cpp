@@ -8,6 +8,9 @@
 #include "command/info.h"
 #include "command/match_history.h"
 #include "command/rank.h"
+#include "command/user_tag.h"
+#include "user_tag/tag_commands.h"
+#include "user_tag/user_tag_commands.h"
 
 namespace kestrune::command {
 
@@ -32,6 +35,14 @@ std::span<const CommandRow> command_table() {
         rows.push_back(async_command<get_filter_match_history_by_name>(
             "get_filter_match_history_by_name",
             {"name", "begIndex", "endIndex", "filterQueueId", "filterChampionId"}));
+        rows.push_back(async_command<user_tag::command_get_user_tag_by_name>("get_user_tag_by_name",
+                                                                             {"name", "mode"}));
+        rows.push_back(async_command<user_tag::command_get_user_tag_by_puuid>("get_user_tag_by_puuid",
+                                                                              {"puuid", "mode"}));
+        rows.push_back(async_command<user_tag::command_get_all_tag_configs>("get_all_tag_configs"));
+        // Saved in the order they arrive, like "put_config": both rewrite the settings file.
+        rows.push_back(
+            ordered_command<user_tag::command_save_tag_configs>("save_tag_configs", {"configs"}));
         return rows;
     }();
     return table;

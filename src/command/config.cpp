@@ -27,7 +27,9 @@ void to_json(nlohmann::ordered_json& json, const ChampionOption& option) {
     json["nickname"] = option.nickname;
 }
 
-Result<Json> get_config(const std::string& key) { return config::get_config_value(key).to_json(); }
+Result<RecordJson> get_config(const std::string& key) {
+    return RecordJson{config::get_config_value(key).to_json_text()};
+}
 
 Result<void> put_config(const std::string& key, const Json& value) {
     // Only nesting deeper than the settings file can hold fails here.

@@ -88,12 +88,18 @@ Result<void> write_new_file(const fs::path& path, std::string_view data, std::op
     return result;
 }
 
-// The file a write replaces: the target of a symbolic link, so the link stays.
+// The file a write replaces: the end of a chain of symbolic links, so the links stay,
+// also when that file is not made yet (as opening the path would create it).
 fs::path resolve_target(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    fs::path target = fs::weakly_canonical(path, ec);
-    return ec ? path : target;
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) break;
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
 }
 
 void sync_directory(const fs::path& file) {

@@ -42,9 +42,10 @@ void Store::init_config_cache() {
     } else {
         KLOG_ERROR(kTarget, "Failed to load config from {}: {}", path_text, loaded.error());
         // A file that is there but did not load is the user's: it must not be lost to
-        // the first write, which would hold only what was written since the start.
+        // the first write, which would hold only what was written since the start. A link
+        // to a file not yet made is a missing file: there is nothing to keep.
         std::error_code ec;
-        keep_aside_before_write_ = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
+        keep_aside_before_write_ = std::filesystem::exists(path_, ec);
     }
     KLOG_INFO(kTarget, "Config cache initialized");
 }

@@ -14,6 +14,7 @@ enum class Lane {
     Command,   // page commands
     Analysis,  // session analyses and other fan-out work
     Asset,     // image fetches behind the "asset" scheme
+    Page,      // the page's own files: never behind image fetches that wait on the client
     Loop,      // long-lived loops (monitor, automation, refresh): a thread each
 };
 
@@ -51,7 +52,7 @@ public:
 private:
     Runtime();
     struct Pool;
-    std::unique_ptr<Pool> pools_[3];
+    std::unique_ptr<Pool> pools_[4];
 };
 
 // The stop token of the task running on this thread (a never-stopping token elsewhere).

@@ -10,7 +10,7 @@ namespace kestrune::text {
 [[nodiscard]] bool is_valid_utf8(std::string_view s);
 
 // The debug form of a text: double-quoted, with backslash, double quote and control
-// characters escaped (\n, \r, \t, \0, other controls as \u{hex}).
+// characters escaped (\n, \r, \t, \0, other C0 and C1 controls and DEL as \u{hex}).
 [[nodiscard]] std::string debug_quote(std::string_view s);
 
 // Percent-encodes everything but the unreserved characters (A-Z a-z 0-9 - . _ ~), so the

@@ -94,8 +94,9 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     }
     const context::EmbeddedAssets* assets = impl.context.assets;
     std::string path = request_path(request);
-    // Decompressing a large script takes a while: do it off the main loop.
-    Runtime::instance().spawn_detached(Lane::Asset, [assets, path, respond](std::stop_token) {
+    // Decompressing a large script takes a while: do it off the main loop, on a lane of its own
+    // so that image fetches waiting on a slow client never hold the page back.
+    Runtime::instance().spawn_detached(Lane::Page, [assets, path, respond](std::stop_token) {
         SchemeResponse r;
         auto found = assets ? context::resolve_asset(*assets, path) : std::nullopt;
         if (!found) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/log.h"
-#include "user_tag/queue_names.h"
+#include "analysis/match_history/display_names.h"
 #include "user_tag/recent_stats.h"
 #include "user_tag/tag_evaluation.h"
 
@@ -97,7 +97,7 @@ UserTag build_user_tag(const lcu::model::MatchHistory& history, std::string_view
     recent.deaths = one_decimal(averages.deaths);
     recent.assists = one_decimal(averages.assists);
     recent.select_mode = mode;
-    recent.select_mode_cn = mode == 0 ? "其他" : std::string(queue_mode_name(mode).value_or("未知模式"));
+    recent.select_mode_cn = mode == 0 ? "其他" : std::string(analysis::find_queue_name(mode).value_or("未知模式"));
     recent.select_wins = results.wins;
     recent.select_losses = results.losses;
     recent.group_rate = shares.group_rate;

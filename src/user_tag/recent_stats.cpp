@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "user_tag/queue_names.h"
+#include "analysis/match_history/display_names.h"
 
 namespace kestrune::user_tag {
 
@@ -116,7 +116,7 @@ OneGamePlayersMap build_one_game_players_map(const MatchHistory& history) {
         const auto* player = player_of(game);
         if (player == nullptr) continue;  // no side to compare with
         const auto& detail = game.game_detail;
-        const std::string queue_name(queue_mode_name(game.queue_id).value_or("未知模式"));
+        const std::string queue_name(analysis::find_queue_name(game.queue_id).value_or("未知模式"));
         for (std::size_t c = 0; c < detail.participant_identities.size(); ++c) {
             const auto& identity = detail.participant_identities[c].player;
             if (identity.puuid.empty() || c >= detail.participants.size()) continue;

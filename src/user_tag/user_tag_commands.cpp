@@ -1,6 +1,8 @@
 #include "user_tag/user_tag_commands.h"
 
-#include "user_tag/client_fetch.h"
+#include "lcu/api/game_detail.h"
+#include "lcu/api/match_history.h"
+#include "lcu/api/summoner.h"
 #include "user_tag/tag_storage.h"
 
 namespace kestrune::user_tag {

@@ -22,7 +22,7 @@ struct Recorded {
     std::thread::id answer_thread;
 };
 
-// Serves "image/png" bytes for champion 1 and profile 29; everything else fails.
+// Serves PNG bytes for champion 1 and JPEG bytes for profile 29; everything else fails.
 Recorded request(const std::string& path) {
     auto rec = std::make_shared<Recorded>();
     auto mutex = std::make_shared<std::mutex>();
@@ -42,9 +42,8 @@ Recorded request(const std::string& path) {
                 std::lock_guard lock(*mutex);
                 rec->fetches.push_back({std::string(kind), id});
             }
-            if ((kind == "champion" && id == 1) || (kind == "profile" && id == 29)) {
-                return AssetBinary{{1, 2, 3}, "image/png"};
-            }
+            if (kind == "champion" && id == 1) return AssetBinary{{1, 2, 3}, "image/png"};
+            if (kind == "profile" && id == 29) return AssetBinary{{1, 2, 3}, "image/jpeg"};
             return fail("Invalid type string");
         });
     EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready) << path;
@@ -74,9 +73,11 @@ TEST_P(AssetPaths, AnswerAsTheSchemeSays) {
     }
     if (a.status == 200) {
         EXPECT_EQ(a.body, (std::vector<std::uint8_t>{1, 2, 3}));
-        EXPECT_EQ(a.content_type, "image/png");
+        // The fetch's content type, and the same cache lifetime whatever it is.
+        const std::string type = c.fetch->kind == "profile" ? "image/jpeg" : "image/png";
+        EXPECT_EQ(a.content_type, type);
         EXPECT_EQ(a.headers, (std::vector<std::pair<std::string, std::string>>{
-                                 {"Content-Type", "image/png"}, {"Cache-Control", "public, max-age=86400"}}));
+                                 {"Content-Type", type}, {"Cache-Control", "public, max-age=86400"}}));
     } else {
         EXPECT_TRUE(a.body.empty()) << c.path;
         EXPECT_TRUE(a.headers.empty()) << c.path;

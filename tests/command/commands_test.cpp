@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,8 @@ constexpr const char* kAlice = "Alice#1";
 constexpr const char* kAlicePuuid = "p-alice";
 constexpr const char* kBob = "Bob#2";
 constexpr const char* kBobPuuid = "p-bob";
+constexpr const char* kCarol = "Carol#3";
+constexpr const char* kCarolPuuid = "p-carol";
 constexpr const char* kRequestFailed = "请求失败或认证失效";
 
 lcu::model::Summoner summoner(std::string name, std::string tag, std::string puuid) {
@@ -87,6 +91,10 @@ protected:
                                                          {test::game(1, 420, Line{}), test::game(2, 420, Line{})},
                                                          "XX9")));
 
+        // Carol has not played a game yet.
+        serve_player(summoner("Carol", "3", kCarolPuuid), kCarol);
+        client().set_document(window_key(kCarolPuuid), lcu::model::encode_record(test::history({}, "HN1")));
+
         lcu::model::Rank rank;
         rank.queue_map.ranked_solo_5x5.queue_type = "RANKED_SOLO_5x5";
         rank.queue_map.ranked_solo_5x5.tier = "GOLD";
@@ -119,6 +127,10 @@ TEST_F(Commands, SummonerLookUpsAnswerTheClientsRecord) {
     EXPECT_EQ(*call_command("get_my_summoner"), alice);
     EXPECT_EQ(*call_command("get_summoner_by_name", {{"name", kAlice}}), alice);
     EXPECT_EQ(*call_command("get_summoner_by_puuid", {{"puuid", kAlicePuuid}}), alice);
+
+    // The signed-in player is asked afresh each time: a failing client fails the next call.
+    fail_with_status("lol-summoner/v1/current-summoner");
+    EXPECT_EQ(call_command("get_my_summoner").error(), kRequestFailed);
 }
 
 TEST_F(Commands, AnUnknownPlayerFailsWithTheLookUpsTextAndNothingFollows) {
@@ -127,6 +139,10 @@ TEST_F(Commands, AnUnknownPlayerFailsWithTheLookUpsTextAndNothingFollows) {
     }
     EXPECT_EQ(call_command("get_win_rate_by_name_mode", {{"name", "Nobody#0"}, {"mode", 420}}).error(), kRequestFailed);
     EXPECT_EQ(call_command("get_match_history_by_name", {{"name", "Nobody#0"}, {"begIndex", 0}, {"endIndex", 9}})
+                  .error(),
+              kRequestFailed);
+    EXPECT_EQ(call_command("get_filter_match_history_by_name", {{"name", "Nobody#0"}, {"begIndex", 0}, {"endIndex", 49},
+                                                                 {"filterQueueId", 0}, {"filterChampionId", 0}})
                   .error(),
               kRequestFailed);
     EXPECT_EQ(call_command("get_summoner_by_puuid", {{"puuid", "p-nobody"}}).error(), kRequestFailed);
@@ -149,6 +165,13 @@ TEST_F(Commands, RankHasItsDisplayNamesOrThePrefixedRequestError) {
 TEST_F(Commands, PlatformNameFromTheRecentHistory) {
     EXPECT_EQ(*call_command("get_platform_name_by_name", {{"name", kAlice}}), R"("艾欧尼亚")");
     EXPECT_EQ(call_command("get_platform_name_by_name", {{"name", kBob}}).error(), "未找到对应的服务器名称");
+}
+
+TEST_F(Commands, APlayerWithoutGamesGetsTheWindowsErrorInsteadOfZerosOrAServer) {
+    const std::string no_games = "开始索引 0 超出范围，总游戏数 0";
+    EXPECT_EQ(call_command("get_platform_name_by_name", {{"name", kCarol}}).error(), no_games);
+    EXPECT_EQ(call_command("get_win_rate_by_name_mode", {{"name", kCarol}, {"mode", 420}}).error(), no_games);
+    EXPECT_EQ(call_command("get_win_rate_by_puuid_mode", {{"puuid", kCarolPuuid}, {"mode", 0}}).error(), no_games);
 }
 
 TEST_F(Commands, WinRatesCountOnlyTheAskedQueueOverTheRecentWindow) {
@@ -232,6 +255,10 @@ TEST_F(Commands, FilteredHistoryPagesOverTheRecentWindow) {
         // A begIndex not below the cap reads no batch.
         {49, 49, 0, 0, {}, 48},
         {60, 80, 0, 0, {}, 48},
+        // The lowest endIndex the page can send: no batch, and no index before it.
+        {0, std::numeric_limits<std::int32_t>::min(), 0, 0, {}, std::numeric_limits<std::int32_t>::min()},
+        {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), 0, 0, {},
+         std::numeric_limits<std::int32_t>::min()},
     };
     for (const auto& c : cases) {
         const auto h = json_of(call_command("get_filter_match_history_by_name",

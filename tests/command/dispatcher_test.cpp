@@ -1,6 +1,7 @@
 // The dispatcher against a table of rows shaped like the system's commands: names, argument
 // decoding in order, every error text, threads and result encoding.
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "command/dispatcher.h"
+#include "command/user_tag.h"
 
 namespace kestrune::command {
 namespace {
@@ -43,6 +45,7 @@ Result<void> session_data(AppHandle app) {
 }
 Result<std::string> aram(std::int32_t id, AppHandle) { return std::to_string(id); }
 Result<Json> bad_utf8() { return Json(std::string("\xff")); }
+Result<Json> save_rules(std::vector<user_tag::TagConfig> configs) { return Json(configs.size()); }
 
 const std::vector<CommandRow>& test_table() {
     static const std::vector<CommandRow> rows = {
@@ -54,6 +57,7 @@ const std::vector<CommandRow>& test_table() {
         async_command<session_data>("get_session_data", {"appHandle"}),
         async_command<aram>("get_aram_balance", {"id", "state"}),
         async_command<bad_utf8>("get_bad_text"),
+        async_command<save_rules>("save_tag_configs", {"configs"}),
     };
     return rows;
 }
@@ -63,13 +67,13 @@ struct Outcome {
     Result<std::string> answer = fail("no answer");
 };
 
-Outcome call(std::string name, Payload payload) {
+Outcome call(std::string name, Payload payload, std::span<const CommandRow> table = test_table()) {
     std::promise<Result<std::string>> promise;
     auto future = promise.get_future();
     Invocation inv{std::move(name), std::move(payload), AppHandle{},
                    Responder([&promise](Result<std::string> r) { promise.set_value(std::move(r)); })};
     Outcome out;
-    out.dispatched = dispatch_command(test_table(), inv);
+    out.dispatched = dispatch_command(table, inv);
     if (!out.dispatched) return out;
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return out;
     out.answer = future.get();
@@ -168,7 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a text result is a JSON string", "get_aram_balance", R"({"id":7,"state":"ignored"})",
              R"("7")", {}},
         Case{"an encoder failure is the rejection", "get_bad_text", R"({})", {},
-             "[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF"}));
+             "[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF"},
+        Case{"an empty rule list is an empty list", "save_tag_configs", R"({"configs":[]})", "0", {}},
+        Case{"a rule list must be an array", "save_tag_configs", R"({"configs":{}})", {},
+             "invalid args `configs` for command `save_tag_configs`: invalid type: map, expected a sequence"},
+        Case{"a null rule list is refused", "save_tag_configs", R"({"configs":null})", {},
+             "invalid args `configs` for command `save_tag_configs`: invalid type: null, expected a sequence"}));
 
 TEST(Dispatcher, NamesMatchExactly) {
     for (const char* name : {"Get_config", "get_config ", " get_config", "get_confi", "get_config\n",
@@ -233,6 +242,83 @@ TEST(CommandTable, HoldsOnlyCommandsWithBodiesAndUniqueNames) {
     // Settings commands arrive with the settings store; until then the name is not found.
     if (seen.empty()) {
         EXPECT_FALSE(dispatch_command(inv));
+    }
+}
+
+// The page's commands with the payload arguments each decodes, in decoding order, and a
+// value that decodes for each. The injected handle and state are not in the payload.
+struct PageCommand {
+    std::string_view name;
+    bool sync;
+    std::vector<std::pair<std::string, Json>> args;
+};
+
+const std::vector<PageCommand>& page_commands() {
+    const Json text = "x", integer = 0, rules = Json::array();
+    static const std::vector<PageCommand> commands = {
+        {"get_config", false, {{"key", text}}},
+        {"put_config", false, {{"key", text}, {"value", 1}}},
+        {"get_game_modes", true, {}},
+        {"get_champion_options", true, {}},
+        {"get_my_summoner", false, {}},
+        {"get_summoner_by_name", false, {{"name", text}}},
+        {"get_summoner_by_puuid", false, {{"puuid", text}}},
+        {"get_rank_by_name", false, {{"name", text}}},
+        {"get_platform_name_by_name", false, {{"name", text}}},
+        {"get_win_rate_by_name_mode", false, {{"name", text}, {"mode", integer}}},
+        {"get_win_rate_by_puuid_mode", false, {{"puuid", text}, {"mode", integer}}},
+        {"get_match_history_by_name", false, {{"name", text}, {"begIndex", integer}, {"endIndex", integer}}},
+        {"get_match_history_by_puuid", false, {{"puuid", text}, {"begIndex", integer}, {"endIndex", integer}}},
+        {"get_filter_match_history_by_name", false,
+         {{"name", text}, {"begIndex", integer}, {"endIndex", integer}, {"filterQueueId", integer},
+          {"filterChampionId", integer}}},
+        {"get_user_tag_by_name", false, {{"name", text}, {"mode", integer}}},
+        {"get_user_tag_by_puuid", false, {{"puuid", text}, {"mode", integer}}},
+        {"get_all_tag_configs", false, {}},
+        {"save_tag_configs", false, {{"configs", rules}}},
+        {"get_session_data", false, {}},
+        {"get_aram_balance", false, {{"id", integer}}},
+        {"update_fandom_data", false, {}},
+    };
+    return commands;
+}
+
+TEST(CommandTable, EveryRowIsACommandOfThePageAndRunsWhereItShould) {
+    ASSERT_EQ(page_commands().size(), 21u);
+    for (const CommandRow& row : command_table()) {
+        auto it = std::find_if(page_commands().begin(), page_commands().end(),
+                               [&](const PageCommand& c) { return c.name == row.name; });
+        ASSERT_NE(it, page_commands().end()) << row.name;
+        EXPECT_EQ(row.kind == CommandKind::Sync, it->sync) << row.name;
+    }
+}
+
+// With every earlier argument valid and one missing, the error names the missing one: the
+// table's keys and their order are the page's.
+TEST(CommandTable, ArgumentsAreDecodedUnderTheirKeysInOrder) {
+    for (const PageCommand& c : page_commands()) {
+        if (c.args.empty()) continue;
+        const bool in_table = std::any_of(command_table().begin(), command_table().end(),
+                                          [&](const CommandRow& row) { return row.name == c.name; });
+        if (!in_table) continue;  // its body comes with a later module
+        for (std::size_t i = 0; i < c.args.size(); ++i) {
+            Json payload = Json::object();
+            for (std::size_t j = 0; j < i; ++j) payload[c.args[j].first] = c.args[j].second;
+            const std::string expected =
+                fmt::format("invalid args `{0}` for command `{1}`: command {1} missing required key {0}",
+                            c.args[i].first, c.name);
+            Outcome out = call(std::string(c.name), payload, command_table());
+            ASSERT_TRUE(out.dispatched) << c.name;
+            ASSERT_FALSE(out.answer.has_value()) << c.name << " without " << c.args[i].first;
+            EXPECT_EQ(out.answer.error(), expected) << c.name;
+        }
+        // An array payload has no members: the first argument is missing.
+        Outcome out = call(std::string(c.name), Json::array({"x", 0, 0}), command_table());
+        ASSERT_TRUE(out.dispatched) << c.name;
+        ASSERT_FALSE(out.answer.has_value()) << c.name;
+        EXPECT_EQ(out.answer.error(),
+                  fmt::format("invalid args `{0}` for command `{1}`: command {1} missing required key {0}",
+                              c.args[0].first, c.name));
     }
 }
 

@@ -135,6 +135,25 @@ TEST_F(SettingsCommands, DefaultsBySuffixThenWhatWasWrittenWrappedOrNot) {
     EXPECT_EQ(*call_command("get_config", {{"key", "settings.auto.startMatchSwitch"}}), R"({"value":true})");
     EXPECT_EQ(*call_command("get_config", {{"key", "matchHistoryCount"}}), "3.0");
     EXPECT_NE(file_text().find("settings.auto.startMatchSwitch"), std::string::npos);
+
+    // A default is answered again and again but never stored: the rewritten file lacks it.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(*call_command("get_config", {{"key", "settings.auto.acceptMatchSwitch"}}), "false");
+    }
+    EXPECT_EQ(*call_command("put_config", {{"key", "theme"}, {"value", "dark"}}), "null");
+    EXPECT_EQ(*call_command("get_config", {{"key", "theme"}}), R"("dark")");
+    EXPECT_EQ(file_text().find("acceptMatchSwitch"), std::string::npos) << file_text();
+}
+
+TEST_F(SettingsCommands, FloatsComeBackInTheSettingsOwnShortestForm) {
+    struct Row {
+        double value;
+        const char* text;
+    };
+    for (const auto& r : {Row{1e15, "1000000000000000.0"}, Row{1e16, "1e16"}, Row{1e-5, "0.00001"}, Row{0.1, "0.1"}}) {
+        ASSERT_EQ(*call_command("put_config", {{"key", "ratio"}, {"value", r.value}}), "null");
+        EXPECT_EQ(*call_command("get_config", {{"key", "ratio"}}), r.text) << r.value;
+    }
 }
 
 TEST_F(SettingsCommands, QuickSuccessiveWritesOfOneKeyLeaveTheLastInCacheAndFile) {

@@ -91,6 +91,12 @@ TEST(WriteConfigFile, KeepsTheModeOfTheFileItReplacesAndFollowsALink) {
     ASSERT_TRUE(write_config_file(dir / "linked.yaml", {{"a", 3}}).has_value());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "linked.yaml")));
     EXPECT_EQ(load_config_file(dir / "real" / "settings.yaml").value(), (Document{{"a", 3}}));
+
+    // A relative link to a file not yet made: the file is made and the link stays.
+    fs::create_symlink("real/new.yaml", dir / "dangling.yaml");
+    ASSERT_TRUE(write_config_file(dir / "dangling.yaml", {{"a", 4}}).has_value());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.yaml")));
+    EXPECT_EQ(load_config_file(dir / "real" / "new.yaml").value(), (Document{{"a", 4}}));
 }
 
 TEST(WriteConfigFile, LeavesTheOldFileWholeWhenTheNewOneCannotBeWritten) {

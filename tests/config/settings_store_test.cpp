@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "config/config_file.h"
@@ -48,7 +49,8 @@ std::vector<std::string> logged() {
 class StoreTest : public testing::Test {
 protected:
     void SetUp() override {
-        log::set_filter("debug");
+        // Only the store's own target, so a line logged under another one goes missing.
+        log::set_filter("kestrune_app_lib::config=debug");
         log::set_sink_for_testing(capture);
         std::lock_guard lock(log_mutex);
         log_lines.clear();
@@ -136,8 +138,15 @@ TEST_F(StoreTest, CallsEveryListenerInOrderOnEveryWriteWithTheNewValueAlreadyRea
 
     testing::internal::CaptureStdout();
     ASSERT_TRUE(store.put("s", true).has_value());
+    struct stat first {};
+    ASSERT_EQ(::stat(config_path().c_str(), &first), 0);
     ASSERT_TRUE(store.put("s", true).has_value());
-    (void)testing::internal::GetCapturedStdout();
+    // The same value again is announced and written again: the file is a new one.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Writing config: {\"s\": Boolean(true)}Writing config: {\"s\": Boolean(true)}");
+    struct stat second {};
+    ASSERT_EQ(::stat(config_path().c_str(), &second), 0);
+    EXPECT_NE(first.st_ino, second.st_ino);
     EXPECT_EQ(calls, (std::vector<std::string>{"first s Boolean(true) reads Boolean(true)", "second s",
                                                "first s Boolean(true) reads Boolean(true)", "second s"}));
 
@@ -216,6 +225,20 @@ TEST_F(StoreTest, KeepsAFileThatDidNotLoadAsideBeforeTheFirstWriteReplacesIt) {
     const auto lines = logged();
     const std::string kept = "ERROR Kept " + config_path().string() + ", which did not load, aside as " + copies[0].string();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kept), 1) << testing::PrintToString(lines);
+}
+
+TEST_F(StoreTest, ALinkToAFileNotYetMadeIsAMissingFile) {
+    fs::create_directory(dir_ / "dotfiles");
+    fs::create_symlink(dir_ / "dotfiles" / "config.yaml", config_path());
+    Store store(config_path());
+    testing::internal::CaptureStdout();
+    auto result = store.put("a", 1);
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(config_path())));
+    EXPECT_EQ(load_config_file(dir_ / "dotfiles" / "config.yaml").value(), (Document{{"a", 1}}));
+    // Nothing was there to keep aside.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(StoreTest, AFileThatCannotBeKeptAsideIsNotReplaced) {

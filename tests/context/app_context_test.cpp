@@ -1,5 +1,8 @@
 // The built-in application context: identity, window, updater and the start-up builder.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "context/app_context.h"
@@ -25,14 +28,42 @@ TEST(AppContext, CarriesTheIdentityWindowAndUpdaterValues) {
     EXPECT_TRUE(ctx->window.transparent);
     EXPECT_FALSE(ctx->window.drag_drop_enabled);
     EXPECT_EQ(ctx->window.theme, Theme::Dark);
+    EXPECT_EQ(ctx->window.title, "kestrune-app");
+    EXPECT_TRUE(ctx->window.create);
+    EXPECT_TRUE(ctx->window.center);
+    EXPECT_TRUE(ctx->window.shadow);
+    for (bool on : {ctx->window.resizable, ctx->window.maximizable, ctx->window.minimizable, ctx->window.closable,
+                    ctx->window.visible, ctx->window.focus, ctx->window.focusable, ctx->window.javascript_enabled}) {
+        EXPECT_TRUE(on);
+    }
+    for (bool off : {ctx->window.fullscreen, ctx->window.maximized, ctx->window.always_on_top,
+                     ctx->window.always_on_bottom, ctx->window.visible_on_all_workspaces,
+                     ctx->window.content_protected, ctx->window.skip_taskbar, ctx->window.incognito,
+                     ctx->window.zoom_hotkeys_enabled, ctx->window.browser_extensions_enabled,
+                     ctx->window.use_https_scheme}) {
+        EXPECT_FALSE(off);
+    }
+    EXPECT_EQ(ctx->build.frontend_dist, "../dist");
+    EXPECT_EQ(ctx->bundle_icons,
+              (std::vector<std::string>{"icons/ico.ico", "icons/32x32.png", "icons/128x128.png", "icons/256x256.png"}));
+    EXPECT_FALSE(ctx->security.freeze_prototype);
+    EXPECT_FALSE(ctx->security.asset_protocol_enabled);
+    EXPECT_EQ(ctx->package.crate_name, "kestrune-app");
+    EXPECT_TRUE(ctx->package.description.empty());
     EXPECT_FALSE(ctx->window.devtools);
     EXPECT_FALSE(ctx->security.content_security_policy);
     EXPECT_EQ(ctx->build.dev_url.host, "localhost");
+    EXPECT_EQ(ctx->build.dev_url.scheme, "http");
     EXPECT_EQ(ctx->build.dev_url.port, 1420);
+    EXPECT_EQ(ctx->build.dev_url.path, "/");
     EXPECT_EQ(ctx->assets, &page_assets());
     EXPECT_EQ(ctx->permissions, &shell::main_window_permissions());
 
+    ASSERT_EQ(ctx->plugins.size(), 1u);
     const auto& updater = ctx->plugins.at("updater");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : updater.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"endpoints", "pubkey", "createUpdaterArtifacts"}));
     ASSERT_EQ(updater.at("endpoints").size(), 2u);
     const std::string first = updater["endpoints"][0];
     EXPECT_EQ(first.rfind("https://", 0), 0u);

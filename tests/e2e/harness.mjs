@@ -2,7 +2,7 @@
 // Each session gets its own port, data folders and screenshot folder, so tests run in parallel.
 
 import { spawn } from 'node:child_process';
-import { chmodSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -40,85 +40,34 @@ async function waitForDriver(port, driver) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-// The web process may still be writing its shader cache when the driver has ended: the
-// removal tries again a few times, and a folder left behind in the temporary folder fails
-// no test.
-function removeHome(home) {
-  try {
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-  } catch {
-    // left for the system's temporary-folder cleaning
-  }
-}
-
-// The processes the driver started (the program and its helpers), found through the
-// children lists of its threads, with the start time that tells a pid's reuse apart.
-function descendants(pid) {
-  const found = [];
-  const visit = (p) => {
-    let tasks = [];
-    try {
-      tasks = readdirSync(`/proc/${p}/task`);
-    } catch {
-      return;  // gone already
-    }
-    for (const t of tasks) {
-      let children = '';
-      try {
-        children = readFileSync(`/proc/${p}/task/${t}/children`, 'utf8');
-      } catch {
-        continue;
-      }
-      for (const c of children.split(' ').filter(Boolean).map(Number)) {
-        const started = startTime(c);
-        if (started !== null) found.push({ pid: c, started });
-        visit(c);
-      }
-    }
-  };
-  visit(pid);
-  return found;
-}
-
-function startTime(pid) {
-  try {
-    // State and start time (fields 3 and 22), counted after the command name, which may hold blanks.
-    // A zombie has ended: nobody may reap it where the test's runner is the first process.
-    const fields = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const rest = fields.slice(fields.lastIndexOf(')') + 2).split(' ');
-    return rest[0] === 'Z' ? null : rest[19];
-  } catch {
-    return null;
-  }
-}
-
-const alive = ({ pid, started }) => startTime(pid) === started;
-
-// Stops the driver and waits for it and for the program it started to end. The driver
-// usually ends the program with the session; one that outlives it gets SIGTERM, then
-// SIGKILL, so that no test leaves a program behind (or an open output pipe for ctest).
+// Stops the driver and waits for it to end; then ends what is left of its process group
+// (the program and its web processes), so nothing writes into the session's folders after.
 async function ended(driver) {
-  const started = driver.exitCode === null && driver.signalCode === null ? descendants(driver.pid) : [];
   if (driver.exitCode === null && driver.signalCode === null) {
     await new Promise((resolve) => {
       driver.once('exit', resolve);
       driver.kill('SIGTERM');
     });
   }
-  for (const signal of [null, 'SIGTERM', 'SIGKILL']) {
-    const left = started.filter(alive);
-    if (!left.length) return;
-    for (const p of left) {
-      if (!signal) continue;
-      try {
-        process.kill(p.pid, signal);
-      } catch {
-        // ended meanwhile
-      }
+  const group = -driver.pid;
+  const alive = () => {
+    try {
+      process.kill(group, 0);
+      return true;
+    } catch {
+      return false;
     }
-    const deadline = Date.now() + (signal ? 5000 : 2000);
-    while (Date.now() < deadline && started.some(alive)) await new Promise((r) => setTimeout(r, 50));
-  }
+  };
+  if (!alive()) return;
+  process.kill(group, 'SIGTERM');
+  for (let i = 0; i < 50 && alive(); i++) await new Promise((r) => setTimeout(r, 100));
+  if (alive()) process.kill(group, 'SIGKILL');
+}
+
+// The program's web processes can still be writing their caches for a moment after the
+// driver has ended, so the removal retries.
+function removeHome(home) {
+  rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
 }
 
 export const outDir = () => {
@@ -160,7 +109,9 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
   };
   for (const d of ['data', 'cache', 'config']) mkdirSync(join(home, d));
   const openedUrls = installUrlHandler(home);
-  const driver = spawn(driverBinary, [`--port=${port}`], { env, cwd: home, stdio: ['ignore', 'inherit', 'inherit'] });
+  // A process group of its own, so that stopping the session ends everything it started.
+  const driver = spawn(driverBinary, [`--port=${port}`],
+    { env, cwd: home, stdio: ['ignore', 'inherit', 'inherit'], detached: true });
   try {
     await waitForDriver(port, driver);
     const browser = await remote({

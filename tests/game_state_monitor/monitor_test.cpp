@@ -119,7 +119,11 @@ TEST_F(Monitor, PhaseAndConnectionChangesAreSentAtOnce) {
     poll_after(2s);
     EXPECT_EQ(events.take(), (std::vector<std::string>{event(true, nullptr, kAlice)}));
 
-    client().clear_rules();
+    client().clear_rules();  // and back from none to a phase
+    client().set_phase("Lobby");
+    poll_after(2s);
+    EXPECT_EQ(events.take(), (std::vector<std::string>{event(true, "Lobby", kAlice)}));
+
     point_scan_at({});  // the client closes
     lcu::util::reset_lcu_client_for_testing();
     poll_after(2s);
@@ -171,7 +175,15 @@ TEST_F(Monitor, TheLoopPollsAtOnceThenEveryTwoSecondsAndLoadsTheListsOnceConnect
                           R"("squarePortraitPath":"/c.png"}])");
     client().set_document("lol-game-data/assets/v1/summoner-spells.json", R"([{"id":4,"iconPath":"/s.png"}])");
 
+    LogCapture log;
     auto handle = start_game_state_monitor(AppHandle{});
+    // Both start lines, in this order, by the time the start has returned.
+    const auto lines = log.all();
+    const auto at = [&](std::string_view part) {
+        return std::ranges::find_if(lines, [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    ASSERT_NE(at("Game state monitor started"), lines.end());
+    EXPECT_LT(at("Starting game state monitor"), at("Game state monitor started"));
     ASSERT_TRUE(events.wait_for(1));
     EXPECT_EQ(events.take(), (std::vector<std::string>{event(true, "Lobby", kAlice)}));
 

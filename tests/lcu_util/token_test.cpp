@@ -31,6 +31,8 @@ TEST(ParseAuthArguments, TokenAndPortInTheirWrittenForms) {
         {"x --remoting-auth-token= --app-port=2", "", "", "命令行中未找到必要的认证参数"},
         {R"(x --remoting-auth-token="" --app-port=2)", "", "", "命令行中未找到必要的认证参数"},
         {"x --remoting-auth-token --app-port=2", "", "", "命令行中未找到必要的认证参数"},
+        // Quoted whole without a value, the key keeps the closing quote and is another key.
+        {R"(x "--remoting-auth-token" --app-port=2)", "", "", "命令行中未找到remoting-auth-token参数"},
         {R"(x --remoting-auth-token="unterminated --app-port=2)", "", "", "命令行中未找到必要的认证参数"},
         // The port must be a plain number from 1 to 65535.
         {"x --remoting-auth-token=t --app-port=0", "", "", "命令行中未找到必要的认证参数"},
@@ -137,6 +139,14 @@ TEST_F(Discovery, AReusedRememberedPidIsReadAndFailsOnItsOwnCommandLine) {
     CURRENT_PID.store(50);
     EXPECT_EQ(get_auth_info().error(), "命令行中未找到remoting-auth-token参数");
     EXPECT_EQ(CURRENT_PID.load(), 50u);
+}
+
+TEST_F(Discovery, AnEmptyCommandLineOfTheRememberedPidIsStillParsed) {
+    tree.add_unreadable(60, "/opt/LeagueClientUx.exe");
+    tree.add(61, {});  // the remembered process, now without arguments
+    CURRENT_PID.store(61);
+    EXPECT_EQ(get_auth_info().error(), "命令行中未找到remoting-auth-token参数");
+    EXPECT_EQ(CURRENT_PID.load(), 61u);
 }
 
 TEST_F(Discovery, AFallbackToAVanishedPidGivesTheReadError) {

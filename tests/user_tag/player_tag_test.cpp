@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/log.h"
 #include "lcu/model/codec.h"
+#include "lcu_util/log_capture.h"
 #include "user_tag/default_tag_configs.h"
 #include "user_tag/games.h"
 #include "user_tag/recent_stats.h"
@@ -257,6 +259,20 @@ TEST(PlayerTag, FetchFailuresEndWithTheirText) {
         EXPECT_EQ(result.error(), "请求失败或认证失效");
         EXPECT_TRUE(client.looked_up.empty());
     }
+}
+
+TEST(PlayerTag, LogsEachCallUnderItsTarget) {
+    // Only the player tag's own target is let through, so the line proves its target too.
+    log::set_filter("off,kestrune_app_lib::command::user_tag=info");
+    test::LogCapture logs;
+    FixtureClient client;
+    client.history_error = "没有找到战绩";
+    EXPECT_FALSE(get_user_tag_by_puuid(client.sources(fixture_rules()), "p-me", 420).has_value());
+    const auto lines = logs.all();
+    log::set_filter("info");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" INFO "), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("] get_user_tag_by_puuid: p-me, mode: 420\n")) << lines[0];
 }
 
 TEST(PlayerTag, ByNameGivesTheSameTagAsByPuuid) {

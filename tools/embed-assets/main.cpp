@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,30 @@ bool read_file(const fs::path& path, std::vector<std::uint8_t>& out) {
     return !in.bad();
 }
 
+// The streaming encoder, because the one-shot call writes an empty file as a stream with a
+// 16-bit window header; every stored stream is to say 22.
 bool compress(const std::vector<std::uint8_t>& plain, std::vector<std::uint8_t>& out) {
-    std::size_t size = BrotliEncoderMaxCompressedSize(plain.size());
-    if (size == 0) size = plain.size() + 1024;
-    out.resize(size);
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, plain.size(), plain.data(),
-                               &size, out.data())) {
+    std::unique_ptr<BrotliEncoderState, decltype(&BrotliEncoderDestroyInstance)> encoder(
+        BrotliEncoderCreateInstance(nullptr, nullptr, nullptr), &BrotliEncoderDestroyInstance);
+    if (!encoder || !BrotliEncoderSetParameter(encoder.get(), BROTLI_PARAM_QUALITY, BROTLI_MAX_QUALITY) ||
+        !BrotliEncoderSetParameter(encoder.get(), BROTLI_PARAM_LGWIN, 22) ||
+        !BrotliEncoderSetParameter(encoder.get(), BROTLI_PARAM_SIZE_HINT,
+                                   static_cast<std::uint32_t>(std::min<std::size_t>(plain.size(), 1u << 30)))) {
         return false;
     }
-    out.resize(size);
+    out.clear();
+    std::size_t avail_in = plain.size();
+    const std::uint8_t* next_in = plain.data();
+    std::uint8_t buffer[1 << 16];
+    while (!BrotliEncoderIsFinished(encoder.get())) {
+        std::size_t avail_out = sizeof buffer;
+        std::uint8_t* next_out = buffer;
+        if (!BrotliEncoderCompressStream(encoder.get(), BROTLI_OPERATION_FINISH, &avail_in, &next_in, &avail_out,
+                                         &next_out, nullptr)) {
+            return false;
+        }
+        out.insert(out.end(), buffer, next_out);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/match_history/match_history.h"
 
 #include <algorithm>
+#include <limits>
 #include <ranges>
 
 #include "analysis/match_history/display_names.h"
@@ -74,7 +75,11 @@ Result<MatchHistory> get_filter_match_history_by_name(std::string_view name, std
         if (!complete) start += kBatchSpan;
     }
 
-    if (!complete) result.end_index = std::min(start, cap) - 1;
+    if (!complete) {
+        // An endIndex of the lowest 32-bit value has no index before it: it stays the lowest.
+        const std::int32_t stop = std::min(start, cap);
+        result.end_index = stop == std::numeric_limits<std::int32_t>::min() ? stop : stop - 1;
+    }
     result.beg_index = beg_index;
     TRY_VOID(api::fill_game_details(result));
     return result;
