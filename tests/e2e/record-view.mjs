@@ -108,13 +108,14 @@ export async function contentBackground(browser) {
 }
 
 // Saves a screenshot of what the window shows now. The driver's picture is the last one the
-// compositor drew, which may be from before the latest change: the pictures are decoded and a
-// dozen animation frames pass first (a count of frames, not a time, so a slow machine gets as many), so that the current state has reached the screen.
+// compositor drew, which may lag behind the page, most of all on a busy machine: the pictures
+// are decoded and thirty animation frames pass first (a count of frames, not a time, so a
+// slow machine gets as many).
 export async function screenshot(browser, file) {
   await browser.executeAsync((done) => {
     const decoded = [...document.images].map((img) => img.decode().catch(() => {}));
     Promise.all(decoded).then(() => {
-      let frames = 12;
+      let frames = 30;
       const next = () => (frames-- > 0 ? requestAnimationFrame(next) : done(true));
       requestAnimationFrame(next);
     });

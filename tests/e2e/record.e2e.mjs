@@ -100,17 +100,25 @@ test('the client arrives: the record of the signed-in player with a page of game
   await screenshot(browser, join(outDir(), 'record-dark.png'));
 });
 
-test('the tags and the recent performance of the signed-in player', {
-  skip: 'the command get_user_tag_by_name is not in the dispatcher yet',
-}, async () => {
-  // With the built-in rules: three ranked wins on top of the history, and eleven of the
-  // latest twenty games off the ranked queues.
-  await browser.waitUntil(async () => (await readRecordView(browser)).tags.length > 0,
-    { timeout: 30000, timeoutMsg: 'no tags showed' });
-  const view = await readRecordView(browser);
+test('the tags, friends, rivals and recent performance of the signed-in player', async () => {
+  // With the built-in rules: three ranked wins on top of the history give a streak tag, and
+  // eleven of the latest twenty games off the ranked queues the casual one.
+  const view = await waitForView(browser, (v) => v.tags.length > 0, 'the tags of 晨星');
   assert.deepEqual(view.tags, ['三连胜', '娱乐']);
-  assert.match(view.recent, /最近表现\s*全部/);
-  assert.doesNotMatch(view.recent, /胜率：\s*0%/);
+  // The recent figures cover the latest twenty games of every mode.
+  const recent = demoGames(PLAYERS.me.puuid).slice(0, 20);
+  const wins = recent.filter((g) => g.participants[0].stats.win).length;
+  assert.match(view.recent, new RegExp(`^最近表现\\s*全部 .*胜率：\\s*${Math.round((wins / recent.length) * 100)}%`));
+  // Ashen Fox shared 晨星's side in seven of those games; 夜航船 met 晨星 six times, mostly
+  // on the other side.
+  const related = await browser.execute(() => [...document.querySelectorAll('.related')].map((r) => ({
+    heading: r.querySelector('.related-heading')?.textContent.trim() ?? null,
+    names: [...r.querySelectorAll('.related-name')].map((n) => n.textContent.trim()),
+  })));
+  assert.deepEqual(related, [
+    { heading: '好友/胜率', names: ['Ashen Fox'] },
+    { heading: '宿敌/胜率', names: ['夜航船'] },
+  ]);
   await screenshot(browser, join(outDir(), 'record-tags.png'));
 });
 
