@@ -37,6 +37,9 @@ export function useUserRecord(name: MaybeRefOrGetter<string>) {
   // Only the answer to the latest tag request may set tags and recent data,
   // whatever order the answers arrive in.
   let latestTagRequest = 0
+  // A mode the user chose while the load chain still ran; the chain's stored
+  // mode is older and must not replace it.
+  let chosenMode: number | undefined
   function loadTags(mode: number): Promise<void> {
     const request = ++latestTagRequest
     return getUserTagByName(playerName.value, mode).then(
@@ -67,17 +70,20 @@ export function useUserRecord(name: MaybeRefOrGetter<string>) {
       rank.value = await getRankByName(playerName.value)
       const stored = await readConfig(SELECT_MODE_KEY)
       const mode = (stored || 0) as number
-      modeLabel.value = gameModes.value.find((entry) => entry.key === mode)?.label ?? '全部'
+      if (chosenMode === undefined) {
+        modeLabel.value = gameModes.value.find((entry) => entry.key === mode)?.label ?? '全部'
+      }
       serverName.value = await serverNameOrUnknown(playerName.value)
       soloWinRate.value = await getWinRateByNameMode(playerName.value, 420)
       flexWinRate.value = await getWinRateByNameMode(playerName.value, 440)
-      void loadTags(mode)
+      void loadTags(chosenMode ?? mode)
     } catch {
       // Failures are not shown; what was loaded so far stays.
     }
   }
 
   function chooseMode(key: number, label: string): void {
+    chosenMode = key
     putConfig(SELECT_MODE_KEY, key).catch(() => {})
     void loadTags(key)
     modeLabel.value = label
