@@ -226,9 +226,16 @@ describe('choosing a mode', () => {
   })
 })
 
-it('without a name every command gets the empty name and the panel stays initial', async () => {
+// An address without "name" leaves the key out, so the backend refuses the call
+// with its argument error; an empty "name" is sent as the empty text.
+it.each([
+  [undefined, {}],
+  ['', { name: '' }],
+])('with the name %o the summoner call gets %o and the panel stays initial', async (name, args) => {
   const shell = backend({ get_summoner_by_name: fail('invalid args `name` for command `get_summoner_by_name`') })
-  const record = await loaded('')
-  expect(shell.callsOf('get_summoner_by_name')).toEqual([{ name: '' }])
+  const record = useUserRecord(name)
+  await record.load()
+  await settle()
+  expect(shell.callsOf('get_summoner_by_name')).toEqual([args])
   expect(record.summoner.value).toEqual(emptySummoner())
 })

@@ -7,6 +7,7 @@ import {
   getWinRateByNameMode,
   putConfig,
   readConfig,
+  type PlayerName,
 } from '@/api/ipc'
 import {
   emptyRank,
@@ -23,8 +24,8 @@ export const UNKNOWN_SERVER = '未知'
 export const SERVER_NOT_FOUND = '未找到对应的服务器名称'
 
 /** The player panel's state and its load chain; `name` is the route's "name". */
-export function useUserRecord(name: MaybeRefOrGetter<string>) {
-  const playerName = ref('')
+export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
+  const playerName = ref<PlayerName>('')
   const summoner = ref(emptySummoner())
   const rank = ref(emptyRank())
   const serverName = ref(UNKNOWN_SERVER)
@@ -52,7 +53,7 @@ export function useUserRecord(name: MaybeRefOrGetter<string>) {
     )
   }
 
-  async function serverNameOrUnknown(player: string): Promise<string> {
+  async function serverNameOrUnknown(player: PlayerName): Promise<string> {
     try {
       return await getPlatformNameByName(player)
     } catch (error) {
