@@ -52,6 +52,9 @@ describe('calcWinRate', () => {
     [2, 1, 67],
     [1, 2, 33],
     [1, 39, 3], // 2.5 rounds up
+    [23, 17, 58], // 57.5 rounds up
+    [29, 171, 15], // 14.5 rounds up
+    [113, 87, 57], // 56.5 rounds up
   ])('%i wins and %i losses give %i', (wins, losses, rate) => {
     expect(calcWinRate(wins, losses)).toBe(rate)
   })

@@ -111,6 +111,16 @@ describe('record page', () => {
     ])
   })
 
+  it('an address without a name sends no name key', async () => {
+    const shell = backend()
+    await router.push({ path: '/Record' })
+    wrapper = mount(App, { global: { plugins: [createPinia(), router] }, attachTo: document.body })
+    await until(() => expect(shell.callsOf('get_match_history_by_name')).toHaveLength(1))
+    await until(() => expect(shell.callsOf('get_summoner_by_name')).toHaveLength(1))
+    expect(shell.callsOf('get_match_history_by_name')[0]).toEqual({ begIndex: 0, endIndex: 9 })
+    expect(shell.callsOf('get_summoner_by_name')[0]).toEqual({})
+  })
+
   it('a narrow window hides the list without reloading it', async () => {
     const shell = backend()
     const page = await open('Some One#TAG')

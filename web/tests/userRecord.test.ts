@@ -181,6 +181,38 @@ describe('choosing a mode', () => {
     expect(record.recentData.value.selectMode).toBe(440)
   })
 
+  it('a choice made while the chain runs is kept: its label and its mode\'s tags', async () => {
+    const soloRate = deferred<typeof solo>()
+    const shell = backend({ get_win_rate_by_name_mode: ({ mode }) => (mode === 420 ? soloRate.promise : flex) }, 420)
+    const record = useUserRecord(NAME)
+    const chain = record.load()
+    await settle()
+    expect(record.modeLabel.value).toBe('单双排')
+    record.chooseMode(440, '灵活排')
+    await settle()
+    soloRate.resolve(solo)
+    await chain
+    await settle()
+    expect(record.modeLabel.value).toBe('灵活排')
+    expect(record.tags.value).toEqual(tagFor(440).tag)
+    expect(record.recentData.value.selectMode).toBe(440)
+    expect(shell.callsOf('get_user_tag_by_name').at(-1)).toEqual({ name: NAME, mode: 440 })
+  })
+
+  it('a choice made before the stored mode is read keeps its label', async () => {
+    const summonerAnswer = deferred<typeof summoner>()
+    backend({ get_summoner_by_name: () => summonerAnswer.promise }, 420)
+    const record = useUserRecord(NAME)
+    const chain = record.load()
+    await settle()
+    record.chooseMode(0, '全部')
+    summonerAnswer.resolve(summoner)
+    await chain
+    await settle()
+    expect(record.modeLabel.value).toBe('全部')
+    expect(record.tags.value).toEqual(tagFor(0).tag)
+  })
+
   it('a choice made while the first tag load runs wins over it', async () => {
     const first = deferred<UserTag>()
     const shell = backend({ get_user_tag_by_name: () => first.promise }, 420)
@@ -194,9 +226,16 @@ describe('choosing a mode', () => {
   })
 })
 
-it('without a name every command gets the empty name and the panel stays initial', async () => {
+// An address without "name" leaves the key out, so the backend refuses the call
+// with its argument error; an empty "name" is sent as the empty text.
+it.each([
+  [undefined, {}],
+  ['', { name: '' }],
+])('with the name %o the summoner call gets %o and the panel stays initial', async (name, args) => {
   const shell = backend({ get_summoner_by_name: fail('invalid args `name` for command `get_summoner_by_name`') })
-  const record = await loaded('')
-  expect(shell.callsOf('get_summoner_by_name')).toEqual([{ name: '' }])
+  const record = useUserRecord(name)
+  await record.load()
+  await settle()
+  expect(shell.callsOf('get_summoner_by_name')).toEqual([args])
   expect(record.summoner.value).toEqual(emptySummoner())
 })

@@ -15,6 +15,15 @@ export function useGameState() {
     isConnected.value = payload.connected
     currentPhase.value = payload.phase
     summoner.value = payload.summoner
+    // Until the first navigation ("/" to "/Loading") has ended, the current path
+    // is still "/", and a connected event would be passed over.
+    void router.isReady().then(
+      () => route(payload),
+      () => {},
+    )
+  }
+
+  function route(payload: GameStatePayload): void {
     const path = router.currentRoute.value.path
     if (payload.connected && payload.summoner) {
       if (path === '/Loading') {

@@ -1,4 +1,4 @@
-import { createRouter, createWebHashHistory, type RouteRecordRaw } from 'vue-router'
+import { createRouter, createWebHashHistory, type LocationQuery, type RouteRecordRaw } from 'vue-router'
 
 export const routes: RouteRecordRaw[] = [
   { path: '/', redirect: '/Loading' },
@@ -20,3 +20,9 @@ export const routes: RouteRecordRaw[] = [
 ]
 
 export const router = createRouter({ history: createWebHashHistory(), routes })
+
+/** The record address's "name" as it is; undefined when the address has none. */
+export function playerNameOf(query: LocationQuery): string | undefined {
+  const name = query.name
+  return typeof name === 'string' ? name : undefined
+}

@@ -49,7 +49,9 @@ export const winRateColor = (v: number) =>
 export function calcWinRate(wins: number, losses: number): number {
   const total = wins + losses
   if (total === 0) return 0
-  return Math.round((wins / total) * 100)
+  // Multiply first: (wins / total) * 100 can land just below a half (23 and 17
+  // gives 57.49999…), which would then round down.
+  return Math.round((wins * 100) / total)
 }
 
 /** Opens a player's record; "t" makes the address new so the page is rebuilt. */

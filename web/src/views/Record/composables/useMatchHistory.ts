@@ -1,5 +1,5 @@
 import { computed, ref, shallowRef, toValue, type MaybeRefOrGetter } from 'vue'
-import { getChampionOptions, getFilterMatchHistoryByName, getMatchHistoryByName } from '@/api/ipc'
+import { getChampionOptions, getFilterMatchHistoryByName, getMatchHistoryByName, type PlayerName } from '@/api/ipc'
 import type { ChampionOption, MatchHistory } from '@/api/types'
 import { loadGameModes } from '@/utils/display'
 
@@ -14,7 +14,7 @@ type Window = { begIndex: number; endIndex: number }
  * the stack of earlier windows. Only the latest load may change what is shown,
  * and the stack and page number move only when that load succeeds.
  */
-export function useMatchHistory(name: MaybeRefOrGetter<string>, loadingBar: LoadingBar) {
+export function useMatchHistory(name: MaybeRefOrGetter<PlayerName>, loadingBar: LoadingBar) {
   const playerName = toValue(name)
   const modeFilter = ref(0)
   const championFilter = ref(-1)

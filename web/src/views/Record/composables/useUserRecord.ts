@@ -7,6 +7,7 @@ import {
   getWinRateByNameMode,
   putConfig,
   readConfig,
+  type PlayerName,
 } from '@/api/ipc'
 import {
   emptyRank,
@@ -23,8 +24,8 @@ export const UNKNOWN_SERVER = '未知'
 export const SERVER_NOT_FOUND = '未找到对应的服务器名称'
 
 /** The player panel's state and its load chain; `name` is the route's "name". */
-export function useUserRecord(name: MaybeRefOrGetter<string>) {
-  const playerName = ref('')
+export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
+  const playerName = ref<PlayerName>('')
   const summoner = ref(emptySummoner())
   const rank = ref(emptyRank())
   const serverName = ref(UNKNOWN_SERVER)
@@ -37,6 +38,9 @@ export function useUserRecord(name: MaybeRefOrGetter<string>) {
   // Only the answer to the latest tag request may set tags and recent data,
   // whatever order the answers arrive in.
   let latestTagRequest = 0
+  // A mode the user chose while the load chain still ran; the chain's stored
+  // mode is older and must not replace it.
+  let chosenMode: number | undefined
   function loadTags(mode: number): Promise<void> {
     const request = ++latestTagRequest
     return getUserTagByName(playerName.value, mode).then(
@@ -49,7 +53,7 @@ export function useUserRecord(name: MaybeRefOrGetter<string>) {
     )
   }
 
-  async function serverNameOrUnknown(player: string): Promise<string> {
+  async function serverNameOrUnknown(player: PlayerName): Promise<string> {
     try {
       return await getPlatformNameByName(player)
     } catch (error) {
@@ -67,17 +71,20 @@ export function useUserRecord(name: MaybeRefOrGetter<string>) {
       rank.value = await getRankByName(playerName.value)
       const stored = await readConfig(SELECT_MODE_KEY)
       const mode = (stored || 0) as number
-      modeLabel.value = gameModes.value.find((entry) => entry.key === mode)?.label ?? '全部'
+      if (chosenMode === undefined) {
+        modeLabel.value = gameModes.value.find((entry) => entry.key === mode)?.label ?? '全部'
+      }
       serverName.value = await serverNameOrUnknown(playerName.value)
       soloWinRate.value = await getWinRateByNameMode(playerName.value, 420)
       flexWinRate.value = await getWinRateByNameMode(playerName.value, 440)
-      void loadTags(mode)
+      void loadTags(chosenMode ?? mode)
     } catch {
       // Failures are not shown; what was loaded so far stays.
     }
   }
 
   function chooseMode(key: number, label: string): void {
+    chosenMode = key
     putConfig(SELECT_MODE_KEY, key).catch(() => {})
     void loadTags(key)
     modeLabel.value = label
