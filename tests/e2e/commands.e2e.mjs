@@ -6,31 +6,13 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { startSession } from './harness.mjs';
+import { freePort, required, startSession } from './harness.mjs';
 
 const PUUID = '7c1f0a52-3d1e-5b8a-9f64-0d2c4e6a8b10';
-
-function required(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set (run the end-to-end tests through ctest -L e2e)`);
-  return value;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 // Starts the simulated client with the demo documents; resolves with the process and its
 // control port once it listens.

@@ -3,26 +3,10 @@
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-function required(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set (run the end-to-end tests through ctest -L e2e)`);
-  return value;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
+import { freePort, required } from './harness.mjs';
 
 export const fixturesDir = () => required('KESTRUNE_E2E_FIXTURES');
 

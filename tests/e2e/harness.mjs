@@ -8,13 +8,15 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { remote } from 'webdriverio';
 
-function required(name) {
+// A variable that ctest sets for the end-to-end tests.
+export function required(name) {
   const value = process.env[name];
   if (!value) throw new Error(`${name} is not set (run the end-to-end tests through ctest -L e2e)`);
   return value;
 }
 
-function freePort() {
+// A port on 127.0.0.1 that nothing listens on right now.
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.once('error', reject);
