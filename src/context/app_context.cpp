@@ -113,6 +113,7 @@ Result<AppContext> generate_app_context(const UpdaterSettings& settings, const E
     ctx.package.authors = "kestrune-desk";
     ctx.package.crate_name = ctx.product_name;
 
+    ctx.default_window_icon = default_window_icon();
     ctx.assets = &page;
     ctx.permissions = &shell::main_window_permissions();
     return ctx;

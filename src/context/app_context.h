@@ -1,8 +1,8 @@
 #pragma once
 // The built-in description of the application that the shell needs before it starts:
 // identity, the one window, build and security sections, the updater's configuration, the
-// package information, the page table and the window's permissions. Fixed when the program
-// is built; nothing changes it at run time.
+// package information, the default window icon, the page table and the window's
+// permissions. Fixed when the program is built; nothing changes it at run time.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "context/window_icon.h"
 #include "core/result.h"
 
 namespace kestrune::shell {
@@ -101,6 +102,7 @@ struct AppContext {
     SecurityConfig security;
     nlohmann::ordered_json plugins;  // {"updater": {...}}
     PackageInfo package;
+    WindowIcon default_window_icon;  // the pixels stay where they lie in the executable
     const EmbeddedAssets* assets = nullptr;
     const shell::PermissionTable* permissions = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "shell/events.h"
+#include "shell/icon_pixbuf.h"
 #include "shell/shell_impl.h"
 
 namespace kestrune::shell {
@@ -127,6 +128,12 @@ void build_window(App::Impl& impl) {
     gtk_window_set_skip_taskbar_hint(window, w.skip_taskbar);
     gtk_window_set_accept_focus(window, w.focusable);
     gtk_window_set_focus_on_map(window, w.focus);
+    if (GdkPixbuf* icon = icon_pixbuf(impl.context.default_window_icon)) {
+        gtk_window_set_icon(window, icon);  // the window keeps its own reference
+        g_object_unref(icon);
+    } else {
+        KLOG_WARN(kTarget, "The window icon does not match its size; the window shows none");
+    }
     if (w.transparent) {
         GdkScreen* screen = gtk_widget_get_screen(impl.window);
         if (GdkVisual* rgba = screen ? gdk_screen_get_rgba_visual(screen) : nullptr) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include "context/app_context.h"
@@ -89,6 +90,52 @@ TEST(AppContext, ConversionsRefuseWhatDoesNotRead) {
     for (const char* bad : {"localhost:1420", "http://", "http://:80/", "http://h:99999/", "http://h:x/"}) {
         EXPECT_FALSE(parse_url(bad).has_value()) << bad;
     }
+}
+
+TEST(AppContext, DefaultWindowIconIsTheOpaqueLogoOnWhiteInPlace) {
+    auto ctx = generate_app_context(UpdaterSettings{}, page_assets());
+    ASSERT_TRUE(ctx.has_value()) << ctx.error();
+    const WindowIcon& icon = ctx->default_window_icon;
+    EXPECT_EQ(icon.width, 256);
+    EXPECT_EQ(icon.height, 256);
+    ASSERT_EQ(icon.rgba.size(), 262'144u);
+    // The context holds a view of the executable's bytes, not a copy of them.
+    EXPECT_EQ(icon.rgba.data(), default_window_icon().rgba.data());
+
+    std::size_t translucent = 0, coloured = 0;
+    for (std::size_t i = 0; i < icon.rgba.size(); i += 4) {
+        if (icon.rgba[i + 3] != 255) ++translucent;
+        if (icon.rgba[i] != 255 || icon.rgba[i + 1] != 255 || icon.rgba[i + 2] != 255) ++coloured;
+    }
+    EXPECT_EQ(translucent, 0u);
+    EXPECT_GT(coloured, 0u);  // the logo
+    const auto pixel = [&](std::size_t x, std::size_t y) {
+        const std::size_t at = (y * 256 + x) * 4;
+        return std::vector<unsigned>(icon.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                                     icon.rgba.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    };
+    const std::vector<unsigned> white = {255, 255, 255, 255};
+    for (auto [x, y] : {std::pair{0u, 0u}, {255u, 0u}, {0u, 255u}, {255u, 255u}}) {
+        EXPECT_EQ(pixel(x, y), white) << x << "," << y;
+    }
+
+    // Byte for byte the committed picture, red first and the top row first.
+    GError* error = nullptr;
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file(KESTRUNE_SOURCE_DIR "/data/window-icon.png", &error);
+    ASSERT_NE(picture, nullptr) << (error ? error->message : "");
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const guchar* decoded = gdk_pixbuf_read_pixels(picture);
+    std::size_t differing = 0;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const guchar* p = decoded + y * stride + x * channels;
+            const auto q = pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y));
+            if (q[0] != p[0] || q[1] != p[1] || q[2] != p[2]) ++differing;
+        }
+    }
+    g_object_unref(picture);
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(AppContext, IsBuiltOnItsOwnThreadWithAnEightMebibyteStack) {
