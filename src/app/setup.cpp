@@ -3,12 +3,15 @@
 #include <array>
 
 #include "app/startup_tasks.h"
+#include "automation/automation_system.h"
 #include "game_state_monitor/game_state_monitor.h"
 
 namespace kestrune::app {
 namespace {
 
-void start_startup_tasks(AppHandle, std::stop_token) { run_startup_tasks(); }
+void start_startup_tasks(AppHandle, std::stop_token) {
+    run_startup_tasks([] { automation::start_automation_system(); });
+}
 
 void start_monitor(AppHandle app, std::stop_token) { (void)game_state_monitor::start_game_state_monitor(app); }
 
