@@ -86,7 +86,9 @@ using Document = Value::Map;
 
 // The error of every value that matches no variant.
 inline constexpr const char* kNoVariantError = "data did not match any variant of untagged enum Value";
-// Deeper nesting than this fails to decode, so no reader recurses without bound.
+// The most lists and maps one setting's value may hold inside each other. The JSON decoder
+// and the settings file's reader share it, so whatever a write accepts reads back; deeper
+// values fail to decode, so no reader recurses without bound.
 inline constexpr int kMaxNesting = 128;
 
 // nlohmann's conversion hook, so `ordered_json j = value;` works.

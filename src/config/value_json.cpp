@@ -13,8 +13,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// `depth`: the lists and maps around `json`.
 Result<Value> decode(const Json& json, int depth) {
-    if (depth > kMaxNesting) return fail("recursion limit exceeded");
+    if (json.is_structured() && depth >= kMaxNesting) return fail("recursion limit exceeded");
     switch (json.type()) {
         case Json::value_t::null: return Value();
         case Json::value_t::string: return Value(json.get_ref<const std::string&>());

@@ -114,7 +114,8 @@ private:
     }
 
     Result<void> open(Node::Kind kind, const yaml_char_t* tag, const yaml_char_t* anchor) {
-        if (open_.size() >= static_cast<std::size_t>(kMaxNesting)) return fail("recursion limit exceeded");
+        // The document's own mapping holds the values, each as deep as a written value may be.
+        if (open_.size() >= static_cast<std::size_t>(kMaxNesting) + 1) return fail("recursion limit exceeded");
         Node node;
         node.kind = kind;
         node.tag = optional_text(tag);

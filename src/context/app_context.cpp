@@ -24,8 +24,10 @@ constexpr const char* kDevUrl = "http://localhost:1420/";
 // release of the project's repository. Both are HTTPS; the updater accepts nothing else.
 constexpr const char* kUpdateServiceUrl = "https://updates.kestrune-desk.example/v1/manifest";
 constexpr const char* kUpdateKeyParameter = "accessKey";
+// The project's address comes from data/project.json, which the page reads as well.
 constexpr const char* kReleasesUrl =
-    "https://github.com/kestrune-desk/kestrune-app/releases/latest/download/latest.json";
+    "https://" KESTRUNE_PROJECT_HOST "/" KESTRUNE_PROJECT_OWNER "/" KESTRUNE_PROJECT_REPOSITORY
+    "/releases/latest/download/latest.json";
 
 // The minisign public key (Base64 of the key file's two lines) that every update must be
 // signed with. Replacing the release key means building anew.

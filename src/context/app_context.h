@@ -30,6 +30,9 @@ struct WindowConfig {
     std::string title = "kestrune-app";
     int width = 1200;
     int height = 800;
+    // The smallest size the record page is laid out for; below it the cards would break.
+    int min_width = 1000;
+    int min_height = 640;
     bool center = true;
     bool resizable = true;
     bool maximizable = true;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -57,8 +58,39 @@ void add_directive(Filter& filter, std::string_view target, Level level) {
     filter.directives.push_back({std::string(target), level});
 }
 
-std::shared_ptr<const Filter> parse_filter(std::string_view spec) {
-    auto filter = std::make_shared<Filter>();
+// A target names a module of this program: "kestrune_app" or "kestrune_app_lib", then
+// "::"-joined identifiers. Anything else ("verbose", a misspelt level) can only be a typo.
+bool is_program_target(std::string_view target) {
+    bool first = true;
+    while (true) {
+        const auto sep = target.find("::");
+        const auto segment = target.substr(0, sep);
+        if (segment.empty() || std::isdigit(static_cast<unsigned char>(segment.front()))) return false;
+        for (const unsigned char c : segment)
+            if (!std::isalnum(c) && c != '_') return false;
+        if (first && segment != "kestrune_app" && segment != "kestrune_app_lib") return false;
+        first = false;
+        if (sep == std::string_view::npos) return true;
+        target.remove_prefix(sep + 2);
+    }
+}
+
+// At most 80 bytes of an environment text, cut before a whole character.
+std::string_view shortened(std::string_view s) {
+    if (s.size() <= 80) return s;
+    std::size_t n = 80;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
+struct Parsed {
+    std::shared_ptr<Filter> filter;
+    std::vector<std::string> unreadable;
+};
+
+Parsed parse_filter(std::string_view spec) {
+    Parsed parsed{std::make_shared<Filter>(), {}};
+    Filter& filter = *parsed.filter;
     size_t pos = 0;
     while (pos <= spec.size()) {
         const auto comma = std::min(spec.find(',', pos), spec.size());
@@ -69,21 +101,30 @@ std::shared_ptr<const Filter> parse_filter(std::string_view spec) {
         if (eq == std::string_view::npos) {
             // A bare level applies to every target; a bare module path enables it fully.
             if (auto level = parse_level(part))
-                add_directive(*filter, "", *level);
+                add_directive(filter, "", *level);
+            else if (is_program_target(part))
+                add_directive(filter, part, Level::Trace);
             else
-                add_directive(*filter, part, Level::Trace);
-        } else if (auto level = parse_level(trim(part.substr(eq + 1)))) {
-            add_directive(*filter, trim(part.substr(0, eq)), *level);
+                parsed.unreadable.emplace_back(part);
+        } else {
+            const auto target = trim(part.substr(0, eq));
+            const auto level = parse_level(trim(part.substr(eq + 1)));
+            if (level && is_program_target(target))
+                add_directive(filter, target, *level);
+            else
+                parsed.unreadable.emplace_back(part);
         }
     }
-    // A filter with no directive that reads logs errors only.
-    if (filter->directives.empty()) filter->directives.push_back({"", Level::Error});
-    std::ranges::stable_sort(filter->directives, [](const Directive& a, const Directive& b) {
+    // Targets that no directive names log at the default level, so a filter that only
+    // raises one module, or whose every directive was a typo, never silences the errors.
+    if (std::ranges::none_of(filter.directives, [](const Directive& d) { return d.target.empty(); }))
+        filter.directives.push_back({"", Level::Info});
+    std::ranges::stable_sort(filter.directives, [](const Directive& a, const Directive& b) {
         return a.target.size() > b.target.size();
     });
-    filter->max_level = Level::Off;
-    for (const auto& d : filter->directives) filter->max_level = std::max(filter->max_level, d.level);
-    return filter;
+    filter.max_level = Level::Off;
+    for (const auto& d : filter.directives) filter.max_level = std::max(filter.max_level, d.level);
+    return parsed;
 }
 
 bool target_matches(std::string_view path, std::string_view target) {
@@ -93,7 +134,7 @@ bool target_matches(std::string_view path, std::string_view target) {
 }
 
 std::shared_ptr<const Filter> default_filter() {
-    static const auto f = parse_filter("info");
+    static const std::shared_ptr<const Filter> f = parse_filter("info").filter;
     return f;
 }
 
@@ -119,6 +160,14 @@ void write_stderr(std::string_view line) {
     }
 }
 
+void write_line(std::string_view text) {
+    std::lock_guard lock(g_write_mutex);
+    if (auto sink = g_sink.load())
+        sink(text);
+    else
+        write_stderr(text);
+}
+
 }  // namespace
 
 void ensure_level_variable() {
@@ -128,10 +177,20 @@ void ensure_level_variable() {
 
 void init_from_env() {
     const char* value = std::getenv(kLevelVariable);
-    set_filter(value ? value : "info");
+    for (const auto& directive : set_filter(value ? value : "info")) {
+        // Said whatever the filter lets through: the filter is what went wrong.
+        write_line(format_line(std::chrono::system_clock::now(), Level::Warn, __FILE__, __LINE__,
+                               fmt::format("Ignored the {} directive {}: it names no level or no target of "
+                                           "this program",
+                                           kLevelVariable, text::debug_quote(shortened(directive)))));
+    }
 }
 
-void set_filter(std::string_view spec) { current_filter().store(parse_filter(spec)); }
+std::vector<std::string> set_filter(std::string_view spec) {
+    auto parsed = parse_filter(spec);
+    current_filter().store(std::move(parsed.filter));
+    return std::move(parsed.unreadable);
+}
 
 bool enabled(Level level, std::string_view target) {
     const auto filter = current_filter().load();
@@ -171,13 +230,7 @@ std::string format_line(std::chrono::system_clock::time_point when, Level level,
 void write(Level level, std::string_view target, const char* file, unsigned line,
            std::string_view message) {
     if (!enabled(level, target)) return;
-    const auto text =
-        format_line(std::chrono::system_clock::now(), level, file, line, message);
-    std::lock_guard lock(g_write_mutex);
-    if (auto sink = g_sink.load())
-        sink(text);
-    else
-        write_stderr(text);
+    write_line(format_line(std::chrono::system_clock::now(), level, file, line, message));
 }
 
 void set_sink_for_testing(Sink sink) { g_sink.store(sink); }

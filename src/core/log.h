@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -20,13 +21,15 @@ inline constexpr const char* kLevelVariable = "KESTRUNE_LOG";
 // any thread starts (it changes the environment).
 void ensure_level_variable();
 
-// Installs the filter read from the level variable. Until it is called, everything at
-// INFO and above is written.
+// Installs the filter read from the level variable and reports each of its directives
+// that did not read on standard error. Until it is called, everything at INFO and above
+// is written.
 void init_from_env();
 
-// Replaces the filter with `spec` ("debug", or "warn,kestrune_app_lib::lcu=trace").
-// Directives that do not read are ignored.
-void set_filter(std::string_view spec);
+// Replaces the filter with `spec` ("debug", or "warn,kestrune_app_lib::lcu=trace") and gives
+// the directives that did not read (no level, or no target of this program); they are
+// ignored. Targets that no directive covers log at "info".
+std::vector<std::string> set_filter(std::string_view spec);
 
 [[nodiscard]] bool enabled(Level level, std::string_view target);
 

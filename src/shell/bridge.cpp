@@ -6,8 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "command/args.h"
 #include "command/dispatcher.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "shell/events.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
@@ -71,12 +73,67 @@ void answer_on_ui(PendingReply pending, Result<std::string> result) {
     });
 }
 
+// The JSON of a script value, or a discarded value when it has none or it does not parse:
+// a JavaScript text may hold a lone UTF-16 surrogate, which no Unicode text can.
+command::Json json_of(JSCValue* value) {
+    command::Json json = command::Json::value_t::discarded;
+    if (char* text = jsc_value_to_json(value, 0)) {
+        json = command::Json::parse(text, nullptr, false);
+        g_free(text);
+    }
+    return json;
+}
+
+// Member `name` of a script object as JSON (discarded when absent or not readable).
+command::Json member_json(JSCValue* object, const char* name) {
+    if (!jsc_value_is_object(object) || !jsc_value_object_has_property(object, name))
+        return command::Json::value_t::discarded;
+    JSCValue* member = jsc_value_object_get_property(object, name);
+    command::Json json = json_of(member);
+    g_object_unref(member);
+    return json;
+}
+
+// The page's own message whose whole has no JSON form: names the argument that has none, so
+// the call fails as that command's argument error.
+std::string malformed_message_error(JSCValue* message) {
+    constexpr const char* kReason = "the text holds a lone UTF-16 surrogate, which is not valid Unicode";
+    const command::Json cmd = member_json(message, "cmd");
+    if (!cmd.is_string()) return fmt::format("a bridge message needs a text `cmd`; {}", kReason);
+    const auto& name = cmd.get_ref<const std::string&>();
+    JSCValue* args = jsc_value_is_object(message) && jsc_value_object_has_property(message, "args")
+                         ? jsc_value_object_get_property(message, "args")
+                         : nullptr;
+    std::string key;
+    if (args && jsc_value_is_object(args)) {
+        if (gchar** keys = jsc_value_object_enumerate_properties(args)) {
+            for (gchar** k = keys; *k && key.empty(); ++k)
+                if (member_json(args, *k).is_discarded()) key = *k;
+            g_strfreev(keys);
+        }
+    }
+    if (args) g_object_unref(args);
+    // Keys are the page's own texts; a key that is itself unreadable is named by its form.
+    if (key.empty() || key.size() > 64 || !text::is_valid_utf8(key)) key = "args";
+    return command::invalid_args(key, name, kReason);
+}
+
 // Checks where the message comes from and hands it to a shell operation or the dispatcher.
 void route_message(App::Impl& impl, JSCValue* value, command::Responder& responder) {
-    command::Json envelope;
-    if (char* text = jsc_value_to_json(value, 0)) {
-        envelope = command::Json::parse(text, nullptr, false);
-        g_free(text);
+    command::Json envelope = json_of(value);
+    if (envelope.is_discarded()) {
+        // Read the token on its own: a message from the page that has no JSON form is the
+        // page's fault, not a foreign frame's.
+        const command::Json token = member_json(value, "token");
+        if (token.is_string() && token.get_ref<const std::string&>() == impl.bridge_token &&
+            is_page_uri(webkit_web_view_get_uri(impl.view))) {
+            JSCValue* message = jsc_value_object_get_property(value, "message");
+            const std::string error = malformed_message_error(message);
+            g_object_unref(message);
+            KLOG_WARN(kTarget, "Refused a malformed bridge message from the page: {}", error);
+            responder.answer(fail(error));
+            return;
+        }
     }
     // A message of any shape from any frame is answered; only the page's top frame has the token.
     const auto token = envelope.is_object() ? envelope.find("token") : envelope.end();

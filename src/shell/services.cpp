@@ -67,6 +67,7 @@ Result<command::Json> run_shell_operation(App::Impl& impl, std::string_view op, 
     }
     if (op == "plugin:window|start_dragging") return start_dragging(impl);
     if (op == "plugin:app|name") return command::Json(impl.context.package.name);
+    if (op == "plugin:app|identifier") return command::Json(impl.context.identifier);
     if (op == "plugin:app|version") {
         const auto& v = impl.context.package.version;
         return command::Json(fmt::format("{}.{}.{}", v.major, v.minor, v.patch));

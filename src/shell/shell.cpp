@@ -121,6 +121,7 @@ void build_window(App::Impl& impl) {
     GtkWindow* window = GTK_WINDOW(impl.window);
     gtk_window_set_title(window, w.title.c_str());
     gtk_window_set_default_size(window, w.width, w.height);
+    gtk_widget_set_size_request(impl.window, w.min_width, w.min_height);
     gtk_window_set_position(window, w.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
     gtk_window_set_decorated(window, w.decorations);
     gtk_window_set_resizable(window, w.resizable);
@@ -143,6 +144,32 @@ void build_window(App::Impl& impl) {
     }
     gtk_widget_set_name(impl.window, kWindowLabel);
     g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
+}
+
+// A desktop program has no browser menu: only a text field keeps its edit actions.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+    if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+    std::vector<WebKitContextMenuItem*> keep;
+    for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+        switch (webkit_context_menu_item_get_stock_action(item)) {
+            case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+            case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+            case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+            case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+            case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+            case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+                keep.push_back(WEBKIT_CONTEXT_MENU_ITEM(g_object_ref(item)));
+                break;
+            default: break;
+        }
+    }
+    webkit_context_menu_remove_all(menu);
+    for (auto* item : keep) {
+        webkit_context_menu_append(menu, item);
+        g_object_unref(item);
+    }
+    return keep.empty() ? TRUE : FALSE;
 }
 
 void build_view(App::Impl& impl) {
@@ -169,6 +196,7 @@ void build_view(App::Impl& impl) {
     g_signal_connect(impl.view, "decide-policy", G_CALLBACK(on_decide_policy), &impl);
     g_signal_connect(impl.view, "load-changed", G_CALLBACK(on_load_changed), &impl);
     g_signal_connect(impl.view, "create", G_CALLBACK(on_create), &impl);
+    g_signal_connect(impl.view, "context-menu", G_CALLBACK(on_context_menu), &impl);
     g_signal_connect(impl.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &impl);
     gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
 }

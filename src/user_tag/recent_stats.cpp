@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "analysis/match_history/display_names.h"
+#include "lcu/model/summoner.h"
 
 namespace kestrune::user_tag {
 
@@ -119,7 +120,8 @@ OneGamePlayersMap build_one_game_players_map(const MatchHistory& history) {
         const std::string queue_name(analysis::find_queue_name(game.queue_id).value_or("未知模式"));
         for (std::size_t c = 0; c < detail.participant_identities.size(); ++c) {
             const auto& identity = detail.participant_identities[c].player;
-            if (identity.puuid.empty() || c >= detail.participants.size()) continue;
+            if (identity.puuid.empty() || identity.puuid == lcu::model::kBotPuuid || c >= detail.participants.size())
+                continue;
             const auto& participant = detail.participants[c];
             OneGamePlayer entry{
                 .index = count_i32(static_cast<std::int64_t>(index)),

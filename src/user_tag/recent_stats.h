@@ -42,7 +42,8 @@ struct TeamShareStats {
 [[nodiscard]] TeamShareStats compute_team_share_stats(const lcu::model::MatchHistory& history,
                                                       std::int32_t mode);
 
-// Every identity of every game detail with a puuid and a participant entry at its position.
+// Every identity of every game detail with a puuid and a participant entry at its position,
+// bots (the all-zero puuid that all of them share) left out.
 [[nodiscard]] OneGamePlayersMap build_one_game_players_map(const lcu::model::MatchHistory& history);
 
 // Wins as a whole percentage of wins and losses, truncated; 0 when there is none.

@@ -12,6 +12,8 @@
 
 #include "command/champion_nicknames.h"
 #include "command/command_call.h"
+#include "config/config_file.h"
+#include "config/value.h"
 #include "lcu/api/asset.h"
 
 namespace kestrune::command {
@@ -181,6 +183,24 @@ TEST_F(SettingsCommands, AnUnwritableFileFailsTheWriteButTheValueIsKept) {
     auto r = call_command("put_config", {{"key", "theme"}, {"value", "dark"}});
     EXPECT_FALSE(r.has_value());
     EXPECT_EQ(*call_command("get_config", {{"key", "theme"}}), R"("dark")");
+}
+
+TEST_F(SettingsCommands, TheDeepestValueAWriteTakesReadsBackFromTheFileAndOnePastIsRefused) {
+    const auto nested = [](int depth) {
+        Json value = 1;
+        for (int i = 0; i < depth; ++i) value = Json::array({value});
+        return value;
+    };
+    const Json deepest = nested(config::kMaxNesting);
+    ASSERT_EQ(*call_command("put_config", {{"key", "deep"}, {"value", deepest}}), "null");
+    // What the next start reads: the file itself, through the settings file's reader.
+    auto reread = config::load_config_file(dir_ / "config.yaml");
+    ASSERT_TRUE(reread.has_value()) << reread.error();
+    EXPECT_EQ(reread->at("deep"), *config::Value::from_json(deepest));
+
+    EXPECT_EQ(call_command("put_config", {{"key", "deep"}, {"value", nested(config::kMaxNesting + 1)}}).error(),
+              "invalid args `value` for command `put_config`: recursion limit exceeded");
+    EXPECT_EQ(*call_command("get_config", {{"key", "deep"}}), deepest.dump());
 }
 
 TEST_F(SettingsCommands, MissingArgumentsAreRefusedWithTheDispatcherText) {

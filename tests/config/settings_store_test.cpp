@@ -50,7 +50,7 @@ class StoreTest : public testing::Test {
 protected:
     void SetUp() override {
         // Only the store's own target, so a line logged under another one goes missing.
-        log::set_filter("kestrune_app_lib::config=debug");
+        log::set_filter("off,kestrune_app_lib::config=debug");
         log::set_sink_for_testing(capture);
         std::lock_guard lock(log_mutex);
         log_lines.clear();

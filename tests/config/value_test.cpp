@@ -167,13 +167,18 @@ TEST(ValueJson, DecodesEveryJsonValueToTheFirstVariantThatTakesIt) {
 }
 
 TEST(ValueJson, RefusesNestingDeeperThanTheReadersAllow) {
-    const auto nested = [](int depth) {
-        return Json::parse(std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'));
+    // `depth` lists inside each other; the innermost holds `inner` (a scalar or nothing).
+    const auto nested = [](int depth, const std::string& inner) {
+        return Json::parse(std::string(static_cast<std::size_t>(depth), '[') + inner +
+                           std::string(static_cast<std::size_t>(depth), ']'));
     };
-    EXPECT_TRUE(Value::from_json(nested(kMaxNesting)).has_value());
-    auto deep = Value::from_json(nested(kMaxNesting + 2));
-    ASSERT_FALSE(deep.has_value());
-    EXPECT_EQ(deep.error(), "recursion limit exceeded");
+    for (const char* inner : {"", "1", "{}"}) {
+        const int extra = std::string(inner) == "{}" ? 1 : 0;
+        EXPECT_TRUE(Value::from_json(nested(kMaxNesting - extra, inner)).has_value()) << inner;
+        auto deep = Value::from_json(nested(kMaxNesting + 1 - extra, inner));
+        ASSERT_FALSE(deep.has_value()) << inner;
+        EXPECT_EQ(deep.error(), "recursion limit exceeded");
+    }
 }
 
 TEST(ValueJson, EncodesCompactlyWithNullForNaNAndTheInfinities) {

@@ -199,7 +199,8 @@ TEST(YamlReader, BoundsNestingAndAliasExpansion) {
     const auto nested = [](int depth) {
         return "a: " + std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
     };
-    EXPECT_EQ(read(nested(kMaxNesting - 1)).size(), 1u);
+    // A value as deep as the JSON decoder takes, under the document's own mapping.
+    EXPECT_EQ(read(nested(kMaxNesting)).size(), 1u);
     EXPECT_EQ(read_error(nested(kMaxNesting + 1)), "recursion limit exceeded");
     EXPECT_EQ(read_error(nested(100000)), "recursion limit exceeded");
 

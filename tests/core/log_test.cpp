@@ -66,17 +66,48 @@ TEST(LogFilter, TargetCoversItsModuleAndEveryPathBelow) {
     log::set_filter("info");
 }
 
-TEST(LogFilter, MostSpecificDirectiveWinsAndTargetsWithoutDefaultAreOff) {
+TEST(LogFilter, MostSpecificDirectiveWinsAndTargetsWithoutOneLogAtInfo) {
     log::set_filter("kestrune_app_lib=warn,kestrune_app_lib::config=debug");
     EXPECT_TRUE(log::enabled(log::Level::Debug, "kestrune_app_lib::config::store"));
     EXPECT_FALSE(log::enabled(log::Level::Info, "kestrune_app_lib::lcu"));
+    EXPECT_TRUE(log::enabled(log::Level::Info, "kestrune_app"));
+    EXPECT_FALSE(log::enabled(log::Level::Debug, "kestrune_app"));
+    // "off" as the bare level silences every target no directive names.
+    log::set_filter("off,kestrune_app_lib::config=debug");
+    EXPECT_TRUE(log::enabled(log::Level::Debug, "kestrune_app_lib::config"));
     EXPECT_FALSE(log::enabled(log::Level::Error, "kestrune_app"));
     log::set_filter("info");
 }
 
-TEST(LogFilter, UnreadableDirectivesAreIgnored) {
-    log::set_filter("debug,kestrune_app=loud");
-    EXPECT_TRUE(log::enabled(log::Level::Debug, "kestrune_app"));
+TEST(LogFilter, UnreadableDirectivesAreGivenBackAndIgnoredAndTheRestApplies) {
+    struct Row {
+        const char* spec;
+        std::vector<std::string> unreadable;
+        log::Level app;  // the most verbose level that passes for kestrune_app
+        log::Level lib;  // and for kestrune_app_lib::lcu
+    };
+    using L = log::Level;
+    const std::vector<Row> rows = {
+        {"verbose", {"verbose"}, L::Info, L::Info},
+        {"kestrune_app=warn", {}, L::Warn, L::Info},
+        {"debug,kestrune_app=loud", {"kestrune_app=loud"}, L::Debug, L::Debug},
+        {"kestrune_app_lib::lcu=trace,other::crate=debug", {"other::crate=debug"}, L::Info, L::Trace},
+        {"warn,=debug,kestrune_app_lib:lcu", {"=debug", "kestrune_app_lib:lcu"}, L::Warn, L::Warn},
+        {"kestrune_app_lib::lcu", {}, L::Info, L::Trace},
+        {"kestrune_app_lib::9lives=info,kestrune_app_lib::=info", {"kestrune_app_lib::9lives=info", "kestrune_app_lib::=info"},
+         L::Info, L::Info},
+        {" , ,", {}, L::Info, L::Info},
+    };
+    const auto most_verbose = [](std::string_view target) {
+        for (L level : {L::Trace, L::Debug, L::Info, L::Warn, L::Error})
+            if (log::enabled(level, target)) return level;
+        return L::Off;
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(log::set_filter(r.spec), r.unreadable) << r.spec;
+        EXPECT_EQ(most_verbose("kestrune_app"), r.app) << r.spec;
+        EXPECT_EQ(most_verbose("kestrune_app_lib::lcu::util::http"), r.lib) << r.spec;
+    }
     log::set_filter("info");
 }
 

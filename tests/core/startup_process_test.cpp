@@ -54,3 +54,11 @@ TEST(StartBanner, WarnHidesTheBanner) {
     EXPECT_EQ(err.find("===="), std::string::npos) << err;
     EXPECT_EQ(err.find("Config file path"), std::string::npos);
 }
+
+TEST(StartBanner, ADirectiveThatDoesNotReadIsReportedAndTheDefaultLevelApplies) {
+    const auto err = run_with("verbose");
+    EXPECT_NE(err.find(" WARN log.cpp:"), std::string::npos) << err;
+    EXPECT_NE(err.find("Ignored the KESTRUNE_LOG directive \"verbose\""), std::string::npos) << err;
+    EXPECT_NE(err.find("INFO startup.cpp:"), std::string::npos) << err;
+    EXPECT_EQ(err.find(" DEBUG "), std::string::npos);
+}

@@ -108,8 +108,8 @@ test('a search by name opens that player\'s record and empties the box', async (
   await screenshot(browser, join(outDir(), 'search-dark.png'));
 });
 
-test('a name the client does not know leaves the record empty', async () => {
-  await search('无此人#0000');
+test('a name the client does not know shows the look-up error and no figures', async () => {
+  await search('  无此人#0000 ');
   await browser.waitUntil(async () => (await currentRoute(browser)).query.name === '无此人#0000',
     { timeout: 30000, timeoutMsg: 'the search never opened the record' });
   // The new page asks the client for the player, and the client does not know it; once
@@ -120,11 +120,11 @@ test('a name the client does not know leaves the record empty', async () => {
   await browser.waitUntil(async () => browser.execute(() => !document.querySelectorAll('.pager button')[1].disabled),
     { timeout: 30000, timeoutMsg: 'the list never finished loading' });
   const view = await readRecordView(browser);
-  assert.equal(view.name, '');
-  assert.equal(view.server, '未知');
-  assert.equal(view.level, '0');
   assert.deepEqual(view.cards, []);
-  assert.deepEqual(view.ranks.map((r) => r.figures[0]), ['胜率：0%', '胜率：0%']);
+  assert.deepEqual(view.ranks, []);
+  const shown = await browser.execute(() => [...document.querySelectorAll('.lookup-name, .lookup-text')].map((e) => e.textContent.trim()));
+  assert.deepEqual(shown, ['无此人#0000', '请求失败或认证失效']);
+  await screenshot(browser, join(outDir(), 'record-unknown.png'));
 });
 
 test('the searched record in the light theme', async () => {

@@ -135,3 +135,36 @@ test('the title bar switch turns the record light, and the choice is stored', as
     { timeout: 10000, timeoutMsg: 'the theme "light" was never stored' });
   await screenshot(browser, join(outDir(), 'record-light.png'));
 });
+
+// The elements inside the cards whose content is wider than their box (a text cut or pushed
+// out), as "class: scrollWidth > clientWidth".
+function overflowingInCards(browser) {
+  return browser.execute(() => [...document.querySelectorAll('.n-card *, .record-card *')]
+    // The standing is drawn over its emblem and past it by design; its own box is measured.
+    .filter((e) => !e.classList.contains('rank-emblem'))
+    .filter((e) => e.clientWidth > 0 && e.scrollWidth > e.clientWidth + 1)
+    .filter((e) => getComputedStyle(e).overflowX !== 'auto' && getComputedStyle(e).textOverflow !== 'ellipsis')
+    .map((e) => `${e.className?.baseVal ?? e.className}: ${e.scrollWidth} > ${e.clientWidth}`));
+}
+
+test('the record holds from the smallest window to 1920x1080 in both themes', async () => {
+  // The window refuses to become smaller than the page is laid out for.
+  await browser.setWindowRect(null, null, 800, 500);
+  const smallest = await browser.execute(() => [window.innerWidth, window.innerHeight]);
+  assert.deepEqual(smallest, [1000, 640]);
+  for (const [width, height] of [[1000, 640], [1920, 1080]]) {
+    await browser.setWindowRect(null, null, width, height);
+    await browser.waitUntil(async () => (await browser.execute(() => window.innerWidth)) === width,
+      { timeout: 10000, timeoutMsg: `the window never became ${width} wide` });
+    for (const theme of ['light', 'dark']) {
+      const isLight = async () => (await contentBackground(browser)) === 'rgb(245, 247, 250)';
+      if ((await isLight()) !== (theme === 'light')) await (await browser.$('.theme-switch')).click();
+      await browser.waitUntil(async () => (await isLight()) === (theme === 'light'), { timeout: 10000 });
+      await waitForView(browser, (v) => v.cards.length === 10, 'ten games');
+      assert.deepEqual(await overflowingInCards(browser), [], `${width}x${height} ${theme}`);
+      await screenshot(browser, join(outDir(), `record-${width}x${height}-${theme}.png`));
+    }
+  }
+  await browser.setWindowRect(null, null, 1200, 800);
+});
+

@@ -93,6 +93,24 @@ describe('the bridge', () => {
     }
   });
 
+  test('a lone surrogate in an argument is that command\'s argument error', async () => {
+    // Built in the page: a JavaScript text may hold what no Unicode text can.
+    const answers = await browser.executeAsync((done) => {
+      const lone = String.fromCharCode(0xd800);
+      Promise.all([
+        window.testPage.invoke('get_config', { key: lone }),
+        window.testPage.invoke('put_config', { key: 'k', value: { nested: [lone] } }),
+      ].map((call) => call.then(() => 'resolved', (e) => e.message))).then(done);
+    });
+    const reason = 'the text holds a lone UTF-16 surrogate, which is not valid Unicode';
+    assert.deepEqual(answers, [
+      `invalid args \`key\` for command \`get_config\`: ${reason}`,
+      `invalid args \`value\` for command \`put_config\`: ${reason}`,
+    ]);
+    // The bridge still answers afterwards.
+    assert.deepEqual(await invoke('plugin:app|version'), { ok: true, value: '1.6.6' });
+  });
+
   test('many calls at once all answer', async () => {
     const answers = await browser.executeAsync((done) => {
       const calls = [];

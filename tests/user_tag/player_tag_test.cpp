@@ -455,6 +455,27 @@ TEST(FriendsAndRivals, WhoQualifiesAndWhatIsCounted) {
     EXPECT_EQ(f.dispute_rate, 100);
 }
 
+TEST(FriendsAndRivals, BotsAreNoPlayerAndAreNeverLookedUp) {
+    // Co-op games: every bot carries the same all-zero puuid, on both sides.
+    const std::string bot(lcu::model::kBotPuuid);
+    MatchHistory history;
+    for (std::int64_t id = 1; id <= 3; ++id)
+        history.games.games.push_back(
+            game_with({.queue = 890, .win = true}, {{bot, true, true}, {bot, false, false}, {"friend", true, true}}, id));
+    const auto map = build_one_game_players_map(history);
+    for (const auto& entry : map) EXPECT_NE(entry.puuid, bot);
+    EXPECT_EQ(map.size(), 2u);  // the player and the friend
+
+    std::vector<std::string> looked_up;
+    const auto tag = build_user_tag(history, "me", 0, {}, [&](const std::string& puuid) -> Result<Summoner> {
+        looked_up.push_back(puuid);
+        return Summoner{.puuid = puuid};
+    });
+    EXPECT_EQ(looked_up, (std::vector<std::string>{"friend"}));
+    EXPECT_EQ(puuids_of(tag.recent_data.friend_and_dispute.friends_summoner), (std::vector<std::string>{"friend"}));
+    EXPECT_TRUE(tag.recent_data.friend_and_dispute.dispute_summoner.empty());
+}
+
 TEST(FriendsAndRivals, SevenFriendsAreCountedFiveListed) {
     OneGamePlayersMap map;
     for (int i = 0; i < 7; ++i) {

@@ -1,4 +1,5 @@
-// Build-time settings of the page; override with VITE_PROJECT_URL and
-// VITE_PROJECT_OWNER when building.
-export const projectOwner: string = import.meta.env.VITE_PROJECT_OWNER ?? 'kestrune'
-export const projectUrl: string = import.meta.env.VITE_PROJECT_URL ?? 'https://github.com/kestrune/kestrune-app'
+// The project's address, from the one file that the program's updater reads as well.
+import project from '../../data/project.json'
+
+export const projectOwner: string = project.owner
+export const projectUrl: string = `https://${project.host}/${project.owner}/${project.repository}`

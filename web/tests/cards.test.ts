@@ -197,7 +197,7 @@ describe('RecordCard', () => {
     const wrapper = mountIn(RecordCard, { games: lost }, lightTheme)
     expect(wrapper.find('.record-card').classes()).toEqual(expect.arrayContaining(['light', 'lost']))
     expect(wrapper.find('.result-text').text()).toBe('失败')
-    expect(hasColour(wrapper.find('.result-text').attributes('style'), '#d03050')).toBe(true)
+    expect(hasColour(wrapper.find('.result-text').attributes('style'), '#A8324A')).toBe(true)
   })
 
   it.each([

@@ -3,6 +3,7 @@ import { defineComponent, h, nextTick } from 'vue'
 import { mount } from '@vue/test-utils'
 import { NMessageProvider } from 'naive-ui'
 import {
+  championChooserOptions,
   divisionOrPoints,
   filterChampionOption,
   renderChampionLabel,
@@ -100,5 +101,20 @@ describe('useCopy', () => {
     expect(spy).toHaveBeenCalledWith('Some One#TAG')
     expect(document.body.textContent).toContain(text)
     vi.unstubAllGlobals()
+  })
+})
+
+describe('championChooserOptions', () => {
+  it('leaves out ids 0 and below and sorts by name', () => {
+    const option = (value: number, label: string) => ({ value, label, realName: '', nickname: '' })
+    const listed = championChooserOptions([
+      option(-1, 'None'),
+      option(103, '九尾妖狐'),
+      option(0, '无'),
+      option(1, '黑暗之女'),
+      option(22, '寒冰射手'),
+    ])
+    expect(listed.map((o) => o.value)).toEqual([22, 1, 103])
+    expect(championChooserOptions([])).toEqual([])
   })
 })

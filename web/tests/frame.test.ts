@@ -127,7 +127,7 @@ describe('game state', () => {
 })
 
 describe('search', () => {
-  it('opens the typed name as is, twice with different times, and empties the box', async () => {
+  it('opens the typed name without its surrounding spaces, twice with different times, and empties the box', async () => {
     installFakeShell({ get_config: () => '', get_game_modes: () => [], get_champion_options: () => [] })
     const { wrapper } = await mountPage('/Loading')
     const input = wrapper.find('input[placeholder="输入召唤师"]')
@@ -135,12 +135,12 @@ describe('search', () => {
     for (let round = 0; round < 2; round++) {
       const before = router.currentRoute.value.fullPath
       await new Promise((resolve) => setTimeout(resolve, 2))
-      await input.setValue(' Some One #TAG')
+      await input.setValue(' \u3000Some One #TAG \t')
       await input.trigger('keydown', { key: 'Enter' })
       await until(() => router.currentRoute.value.fullPath !== before)
       paths.push(router.currentRoute.value.fullPath)
       expect(router.currentRoute.value.path).toBe('/Record')
-      expect(router.currentRoute.value.query.name).toBe(' Some One #TAG')
+      expect(router.currentRoute.value.query.name).toBe('Some One #TAG')
       expect(String(router.currentRoute.value.query.t)).toMatch(/^\d+$/)
       await until(() => (input.element as HTMLInputElement).value === '')
     }

@@ -96,19 +96,23 @@ describe('record page', () => {
     expect(page.find('.related-rate').text()).toBe('75')
   })
 
-  it('an unknown player keeps the initial panel and an empty list', async () => {
+  it.each([
+    ['请求失败或认证失效', '请求失败或认证失效'],
+    ['', '未找到该召唤师'],
+  ])('an unknown player shows the error %o in place of a record, and an empty list', async (error, shown) => {
     const fail = () => {
-      throw '请求失败或认证失效'
+      throw error
     }
     backend({ get_summoner_by_name: fail, get_match_history_by_name: fail })
-    const page = await open('Nobody#0')
-    await until(() => expect(page.text()).toContain('最近表现'))
+    const page = await open('Nobody#0000')
+    await until(() => expect(page.find('.lookup-error').exists()).toBe(true))
     await new Promise((resolve) => setTimeout(resolve, 50))
-    expect(page.text()).toContain('未知')
+    expect(page.find('.lookup-name').text()).toBe('Nobody#0000')
+    expect(page.find('.lookup-text').text()).toBe(shown)
+    // No figures that would read as a real player's: no ranks, buttons or recent performance.
+    for (const absent of ['最近表现', '胜率：', '单双排', '未知']) expect(page.text()).not.toContain(absent)
+    expect(page.findAll('.rank-figures')).toHaveLength(0)
     expect(page.findAll('.record-card')).toHaveLength(0)
-    expect(page.findAll('.rank-figures button').map((b) => b.classes().includes('n-button--error-type'))).toEqual([
-      true, false, false, true, false, false,
-    ])
   })
 
   it('an address without a name sends no name key', async () => {

@@ -97,6 +97,17 @@ describe('load chain', () => {
     }
   })
 
+  it.each([
+    ['get_summoner_by_name', '请求失败或认证失效', '请求失败或认证失效'],
+    ['get_summoner_by_name', '', '未找到该召唤师'],
+    ['get_rank_by_name', '请求失败或认证失效', null],
+    ['get_win_rate_by_name_mode', 'x', null],
+  ])('a failed %s with %o sets the look-up error to %o', async (cmd, error, shown) => {
+    backend({ [cmd]: fail(error) })
+    const record = await loaded()
+    expect(record.lookupError.value).toBe(shown)
+  })
+
   it('an unknown server shows "未知" and the chain goes on', async () => {
     backend({ get_platform_name_by_name: fail('未找到对应的服务器名称') })
     const record = await loaded()

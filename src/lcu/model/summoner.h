@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "lcu/model/record_table.h"
 
@@ -19,5 +20,8 @@ struct Summoner {
 };
 
 const RecordTable& record_table(const Summoner*);
+
+// The puuid that the client gives every bot: it names no player and has no summoner.
+inline constexpr std::string_view kBotPuuid = "00000000-0000-0000-0000-000000000000";
 
 }  // namespace kestrune::lcu::model

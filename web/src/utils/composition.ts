@@ -27,6 +27,15 @@ export function useCopy(): { copy: (text: string) => void } {
   return { copy }
 }
 
+/**
+ * The entries a champion chooser lists: real champions only (the client also lists
+ * id -1, "None", which must leave the chooser's -1 to its placeholder), by name.
+ */
+export function championChooserOptions<T extends { label: string; value: number }>(options: readonly T[]): T[] {
+  const byName = new Intl.Collator('zh-CN')
+  return options.filter((option) => option.value > 0).sort((a, b) => byName.compare(a.label, b.label))
+}
+
 export function filterChampionOption(pattern: string, option: ChampionLike): boolean {
   if (!pattern) return true
   const needle = pattern.toLowerCase()

@@ -1,6 +1,7 @@
 import { computed, ref, shallowRef, toValue, type MaybeRefOrGetter } from 'vue'
 import { getChampionOptions, getFilterMatchHistoryByName, getMatchHistoryByName, type PlayerName } from '@/api/ipc'
 import type { ChampionOption, MatchHistory } from '@/api/types'
+import { championChooserOptions } from '@/utils/composition'
 import { loadGameModes } from '@/utils/display'
 
 export const LAST_PAGE = 5
@@ -57,7 +58,7 @@ export function useMatchHistory(name: MaybeRefOrGetter<PlayerName>, loadingBar: 
   function start(): Promise<unknown> {
     const options = loadGameModes()
       .then(getChampionOptions)
-      .then((answer) => (championOptions.value = answer))
+      .then((answer) => (championOptions.value = championChooserOptions(answer)))
     return Promise.all([quietly(options), quietly(load(0, 9))])
   }
 

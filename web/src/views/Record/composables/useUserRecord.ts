@@ -22,6 +22,8 @@ export const SELECT_MODE_KEY = 'settings.user.selectMode'
 export const UNKNOWN_SERVER = '未知'
 // The server table lacks the player's platform: the record still loads.
 export const SERVER_NOT_FOUND = '未找到对应的服务器名称'
+// Shown for a failed look-up whose error has no text of its own.
+export const LOOKUP_FAILED = '未找到该召唤师'
 
 /** The player panel's state and its load chain; `name` is the route's "name". */
 export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
@@ -34,6 +36,9 @@ export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
   const tags = ref<RankTag[]>([])
   const recentData = ref(emptyRecentData())
   const modeLabel = ref('全部')
+  // Set when the player cannot be found (unknown name, no client): the panel then shows
+  // this text in place of a record, which would otherwise read as a player of zeros.
+  const lookupError = ref<string | null>(null)
 
   // Only the answer to the latest tag request may set tags and recent data,
   // whatever order the answers arrive in.
@@ -67,7 +72,10 @@ export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
     try {
       await loadGameModes()
       playerName.value = toValue(name)
-      summoner.value = await getSummonerByName(playerName.value)
+      summoner.value = await getSummonerByName(playerName.value).catch((error: unknown) => {
+        lookupError.value = typeof error === 'string' && error !== '' ? error : LOOKUP_FAILED
+        throw error
+      })
       rank.value = await getRankByName(playerName.value)
       const stored = await readConfig(SELECT_MODE_KEY)
       const mode = (stored || 0) as number
@@ -100,6 +108,7 @@ export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
     tags,
     recentData,
     modeLabel,
+    lookupError,
     load,
     loadTags,
     chooseMode,
