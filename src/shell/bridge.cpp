@@ -9,6 +9,7 @@
 #include "command/dispatcher.h"
 #include "core/log.h"
 #include "shell/events.h"
+#include "shell/message_reader.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
 
@@ -75,8 +76,14 @@ void answer_on_ui(PendingReply pending, Result<std::string> result) {
 void route_message(App::Impl& impl, JSCValue* value, command::Responder& responder) {
     command::Json envelope;
     if (char* text = jsc_value_to_json(value, 0)) {
-        envelope = command::Json::parse(text, nullptr, false);
+        auto read = read_bridge_message(text);
         g_free(text);
+        if (!read) {
+            KLOG_WARN(kTarget, "Refused a bridge message: {}", read.error());
+            responder.answer(fail(std::move(read).error()));
+            return;
+        }
+        envelope = std::move(*read);
     }
     // A message of any shape from any frame is answered; only the page's top frame has the token.
     const auto token = envelope.is_object() ? envelope.find("token") : envelope.end();

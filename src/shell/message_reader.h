@@ -1,0 +1,22 @@
+#pragma once
+// Reads a bridge message's JSON text into a value within a size and a depth bound, so no
+// message from the page can make the process build, copy or walk an unbounded tree.
+
+#include <cstddef>
+#include <string_view>
+
+#include "command/invocation.h"
+#include "core/result.h"
+
+namespace kestrune::shell {
+
+// Far above any real message (a saved tag-rule list is a few kilobytes).
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{8} << 20;
+// Arrays and objects inside one another, the envelope's own two levels included.
+inline constexpr int kMaxMessageDepth = 128;
+
+// The parsed message, or the argument error that answers it. The text is checked in one
+// pass without recursion before anything is parsed.
+[[nodiscard]] Result<command::Json> read_bridge_message(std::string_view text);
+
+}  // namespace kestrune::shell
