@@ -36,8 +36,35 @@ std::string bridge_script(const std::string& token) {
   var ipc = handlers && handlers.ipc;
   if (!ipc) return;
   var post = ipc.postMessage.bind(ipc);
+  // WebKit drops a message nested a few ten thousand levels deep without a word (the call
+  // would never settle) and copies a huge one whole: such a message is refused here with
+  // the text the native side gives, after a walk with a stack of its own.
+  function refusal(message) {{
+    var stack = [[message, 2]], units = 0;
+    while (stack.length > 0) {{
+      var top = stack.pop(), v = top[0], depth = top[1];
+      if (++units > {max_bytes}) return '{too_large}';
+      if (typeof v === 'string') {{
+        units += v.length;
+        if (units > {max_bytes}) return '{too_large}';
+        continue;
+      }}
+      if (v === null || typeof v !== 'object') continue;
+      if (depth > {max_depth}) return '{too_deep}';
+      for (var key in v) {{
+        if (!Object.prototype.hasOwnProperty.call(v, key)) continue;
+        units += key.length;
+        stack.push([v[key], depth + 1]);
+      }}
+    }}
+    return null;
+  }}
   Object.defineProperty(ipc, 'postMessage', {{
-    value: function (message) {{ return post({{ token: '{token}', message: message }}); }},
+    value: function (message) {{
+      var refused = refusal(message);
+      if (refused !== null) return Promise.reject(new Error(refused));
+      return post({{ token: '{token}', message: message }});
+    }},
     writable: false, configurable: false
   }});
   // The handler's script object is only a wrapper: once nothing holds it, the collector may
@@ -45,7 +72,9 @@ std::string bridge_script(const std::string& token) {
   // this one, and with it the bridge, for the page's whole life.
   Object.defineProperty(window.__KESTRUNE__, 'ipc', {{ value: ipc, writable: false, configurable: false }});
 }})();)JS",
-                       fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token));
+                       fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token),
+                       fmt::arg("max_bytes", kMaxMessageBytes), fmt::arg("max_depth", kMaxMessageDepth),
+                       fmt::arg("too_large", message_too_large_text()), fmt::arg("too_deep", message_too_deep_text()));
 }
 
 // A reply kept until the answer arrives; the reply value is built in the message's context.

@@ -36,11 +36,17 @@ int nesting_depth(std::string_view text, int limit) {
 
 }  // namespace
 
+std::string message_too_large_text() {
+    return fmt::format("invalid args: a bridge message may hold at most {} MiB", kMaxMessageBytes >> 20);
+}
+
+std::string message_too_deep_text() {
+    return fmt::format("invalid args: a bridge message may nest at most {} levels", kMaxMessageDepth);
+}
+
 Result<command::Json> read_bridge_message(std::string_view text) {
-    if (text.size() > kMaxMessageBytes)
-        return fail(fmt::format("invalid args: a bridge message may hold at most {} MiB", kMaxMessageBytes >> 20));
-    if (nesting_depth(text, kMaxMessageDepth) > kMaxMessageDepth)
-        return fail(fmt::format("invalid args: a bridge message may nest at most {} levels", kMaxMessageDepth));
+    if (text.size() > kMaxMessageBytes) return fail(message_too_large_text());
+    if (nesting_depth(text, kMaxMessageDepth) > kMaxMessageDepth) return fail(message_too_deep_text());
     command::Json message = command::Json::parse(text, nullptr, false);
     if (message.is_discarded()) return fail("invalid args: a bridge message must be JSON");
     return message;

@@ -3,6 +3,7 @@
 // message from the page can make the process build, copy or walk an unbounded tree.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "command/invocation.h"
@@ -14,6 +15,11 @@ namespace kestrune::shell {
 inline constexpr std::size_t kMaxMessageBytes = std::size_t{8} << 20;
 // Arrays and objects inside one another, the envelope's own two levels included.
 inline constexpr int kMaxMessageDepth = 128;
+
+// The argument errors of a message past either bound; the page's side of the bridge
+// refuses such a message with the same text before posting it.
+[[nodiscard]] std::string message_too_large_text();
+[[nodiscard]] std::string message_too_deep_text();
 
 // The parsed message, or the argument error that answers it. The text is checked in one
 // pass without recursion before anything is parsed.
