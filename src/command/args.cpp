@@ -29,7 +29,8 @@ std::string describe_unexpected(const Json& value) {
         case Json::value_t::number_float:
             return fmt::format("floating point `{}`", float_text(value.get<double>()));
         case Json::value_t::string:
-            return fmt::format("string {}", text::debug_quote(value.get_ref<const std::string&>()));
+            // A page may send any length; the error echoes only the start.
+            return fmt::format("string {}", text::debug_quote(text::cut(value.get_ref<const std::string&>())));
         case Json::value_t::array: return "sequence";
         case Json::value_t::object: return "map";
         case Json::value_t::binary: return "byte array";

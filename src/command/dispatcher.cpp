@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "core/runtime.h"
+#include "core/text.h"
 
 namespace kestrune::command {
 namespace {
@@ -90,7 +91,7 @@ void Responder::answer(Result<std::string> result) {
 }
 
 std::string command_not_found(std::string_view name) {
-    return fmt::format("Command {} not found", name);
+    return fmt::format("Command {} not found", text::cut(name));
 }
 
 bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation) {

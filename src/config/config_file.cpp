@@ -1,6 +1,7 @@
 #include "config/config_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <ctime>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 
 #include "config/yaml_reader.h"
 #include "config/yaml_writer.h"
@@ -44,10 +47,34 @@ private:
     int fd_;
 };
 
-Result<std::string> read_all(const fs::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::int64_t mtime_ns(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+// FNV-1a over the bytes: enough to notice an edit that kept size and time.
+std::uint64_t content_hash(std::string_view content) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : content) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+std::string too_large_text() { return fmt::format("the file is larger than {} MiB", kMaxConfigFileBytes >> 20); }
+
+// The file's bytes when it is a regular file (or a link to one) of at most
+// kMaxConfigFileBytes; anything else fails at once, without waiting or reading on. The stamp
+// is set whenever the path names something, also when its content is refused.
+Result<std::string> read_bounded(const fs::path& path, std::optional<FileStamp>* stamp = nullptr) {
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) return fail(os_error(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(os_error(errno));
+    if (stamp) *stamp = FileStamp{static_cast<std::uintmax_t>(st.st_size), mtime_ns(st), 0};
+    if (S_ISDIR(st.st_mode)) return fail(os_error(EISDIR));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxConfigFileBytes) return fail(too_large_text());
     std::string content;
+    content.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -56,8 +83,11 @@ Result<std::string> read_all(const fs::path& path) {
             return fail(os_error(errno));
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (content.size() + static_cast<std::size_t>(n) > kMaxConfigFileBytes) return fail(too_large_text());
         content.append(buffer, static_cast<std::size_t>(n));
     }
+    if (stamp) (*stamp)->hash = content_hash(content);
     return content;
 }
 
@@ -121,16 +151,28 @@ std::string utc_digits(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
-Result<Document> load_config_file(const fs::path& path) {
-    auto content = read_all(path);
-    if (!content) return fail(std::move(content).error());
-    return parse_config_yaml(*content);
+ConfigFileState read_config_file(const fs::path& path) {
+    ConfigFileState state;
+    auto content = read_bounded(path, &state.stamp);
+    if (!content) {
+        state.document = fail(std::move(content).error());
+        return state;
+    }
+    state.document = parse_config_yaml(*content);
+    return state;
 }
 
-Result<void> write_config_file(const fs::path& path, const Document& document) {
+Result<Document> load_config_file(const fs::path& path) { return read_config_file(path).document; }
+
+Result<FileStamp> write_config_file(const fs::path& path, const Document& document) {
     const auto text = write_config_yaml(document);
     if (!text) return fail(text.error());
     const fs::path target = resolve_target(path);
+    std::error_code ec;
+    // Renaming over a device or a FIFO that a link points to is never a settings write.
+    if (const auto type = fs::status(target, ec).type();
+        type != fs::file_type::regular && type != fs::file_type::not_found)
+        return fail(fmt::format("{} is not a regular file", path.string()));
     fs::path temporary = target;
     temporary += ".tmp";
 
@@ -147,16 +189,12 @@ Result<void> write_config_file(const fs::path& path, const Document& document) {
         return fail(os_error(error));
     }
     sync_directory(target);
-    return ok();
+    FileStamp stamp{text->size(), 0, content_hash(*text)};
+    if (::stat(target.c_str(), &st) == 0) stamp.mtime_ns = mtime_ns(st);
+    return stamp;
 }
 
 Result<fs::path> keep_config_file_aside(const fs::path& path) {
-    const auto content = read_all(path);
-    if (!content) return fail(content.error());
-    std::optional<mode_t> mode;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
     // When a copy of this second exists the digits count on, so no copy is replaced.
     auto when = std::chrono::system_clock::now();
     fs::path aside;
@@ -167,6 +205,18 @@ Result<fs::path> keep_config_file_aside(const fs::path& path) {
         if (!fs::exists(fs::symlink_status(aside, ec))) break;
         when += std::chrono::seconds(1);
     }
+    const auto content = read_bounded(path);
+    std::error_code ec;
+    if (!content && fs::is_directory(path, ec)) return fail(content.error());  // not ours to move
+    if (!content) {
+        // A FIFO, a device, a link to one or an outsized file: it is moved aside whole
+        // rather than read, and the next write makes a fresh file in its place.
+        if (::rename(path.c_str(), aside.c_str()) != 0) return fail(os_error(errno));
+        return aside;
+    }
+    std::optional<mode_t> mode;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
     TRY_VOID(write_new_file(aside, *content, mode));
     return aside;
 }

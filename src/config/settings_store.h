@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "config/config_file.h"
 #include "config/defaults.h"
 #include "config/value.h"
 #include "core/result.h"
@@ -43,20 +45,24 @@ private:
     void ensure_initialized();
     void init_config_cache();
     Result<void> write_snapshot();
+    Result<void> take_in_outside_changes();
 
     std::filesystem::path path_;
 
     std::once_flag once_;
     std::shared_mutex cache_mutex_;
     Document config_cache_;
+    Document pending_;  // written to the cache but not yet carried to the file by a snapshot
 
     std::mutex listeners_mutex_;
     std::vector<ConfigListener> config_listeners_;
 
-    // Orders snapshots, notices and file writes.
+    // Orders snapshots, notices and file writes, and guards the two fields below.
     std::mutex write_mutex_;
     // Set when the file exists but did not load: it is copied aside before the first write.
     bool keep_aside_before_write_ = false;
+    // The file as this store last read or wrote it; none: there was none.
+    std::optional<FileStamp> last_stamp_;
 };
 
 // The process-wide store over CONFIG_PATH in the working directory.

@@ -214,6 +214,9 @@ std::string_view level_name(Level level) {
 
 std::string format_line(std::chrono::system_clock::time_point when, Level level, const char* file,
                         unsigned line, std::string_view message) {
+    // Whatever a message echoes (a client document, a name from the page), the line stays
+    // readable and the log cannot be flooded by one record.
+    constexpr std::size_t kMaxMessage = kMaxLineBytes - 128;
     using namespace std::chrono;
     const auto ms = floor<milliseconds>(when);
     const auto secs = floor<seconds>(ms);
@@ -224,7 +227,7 @@ std::string format_line(std::chrono::system_clock::time_point when, Level level,
     const std::string_view file_name = file ? text::base_name(file) : std::string_view("unknown");
     return fmt::format("[{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z {} {}:{}] {}\n",
                        tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                       tm.tm_sec, millis, level_name(level), file_name, line, message);
+                       tm.tm_sec, millis, level_name(level), file_name, line, text::cut(message, kMaxMessage));
 }
 
 void write(Level level, std::string_view target, const char* file, unsigned line,

@@ -4,6 +4,7 @@
 // kestrune_app_lib::lcu::util::http) only feeds the level filter.
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ std::vector<std::string> set_filter(std::string_view spec);
 // ("unknown") and `line` 0.
 void write(Level level, std::string_view target, const char* file, unsigned line,
            std::string_view message);
+
+// No line is longer: a longer message is cut, with a marker saying how much was left out.
+inline constexpr std::size_t kMaxLineBytes = 4096;
 
 // The line of one record, line feed included. Exposed for tests.
 [[nodiscard]] std::string format_line(std::chrono::system_clock::time_point when, Level level,

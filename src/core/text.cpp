@@ -91,6 +91,17 @@ std::string percent_encode(std::string_view s) {
     return out;
 }
 
+std::string cut(std::string_view s, std::size_t max_bytes) {
+    if (s.size() <= max_bytes) return std::string(s);
+    std::size_t end = max_bytes;
+    // Step back over continuation bytes, then drop the lead byte too if its sequence is
+    // not whole within the limit.
+    std::size_t lead = end;
+    while (lead > 0 && (static_cast<unsigned char>(s[lead]) & 0xC0) == 0x80) --lead;
+    end = lead;
+    return fmt::format("{}…({} bytes cut)", s.substr(0, end), s.size() - end);
+}
+
 std::string_view base_name(std::string_view path) {
     const auto pos = path.find_last_of("/\\");
     return pos == std::string_view::npos ? path : path.substr(pos + 1);

@@ -1,6 +1,7 @@
 // The page bridge: window.webkit.messageHandlers.ipc.postMessage({cmd, args}) in, a JSON value
 // or an error message back; native events out through the page's dispatch function.
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "shell/events.h"
+#include "shell/message_reader.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
 
@@ -37,8 +39,35 @@ std::string bridge_script(const std::string& token) {
   var ipc = handlers && handlers.ipc;
   if (!ipc) return;
   var post = ipc.postMessage.bind(ipc);
+  // WebKit drops a message nested a few ten thousand levels deep without a word (the call
+  // would never settle) and copies a huge one whole: such a message is refused here with
+  // the text the native side gives, after a walk with a stack of its own.
+  function refusal(message) {{
+    var stack = [[message, 2]], units = 0;
+    while (stack.length > 0) {{
+      var top = stack.pop(), v = top[0], depth = top[1];
+      if (++units > {max_bytes}) return '{too_large}';
+      if (typeof v === 'string') {{
+        units += v.length;
+        if (units > {max_bytes}) return '{too_large}';
+        continue;
+      }}
+      if (v === null || typeof v !== 'object') continue;
+      if (depth > {max_depth}) return '{too_deep}';
+      for (var key in v) {{
+        if (!Object.prototype.hasOwnProperty.call(v, key)) continue;
+        units += key.length;
+        stack.push([v[key], depth + 1]);
+      }}
+    }}
+    return null;
+  }}
   Object.defineProperty(ipc, 'postMessage', {{
-    value: function (message) {{ return post({{ token: '{token}', message: message }}); }},
+    value: function (message) {{
+      var refused = refusal(message);
+      if (refused !== null) return Promise.reject(new Error(refused));
+      return post({{ token: '{token}', message: message }});
+    }},
     writable: false, configurable: false
   }});
   // The handler's script object is only a wrapper: once nothing holds it, the collector may
@@ -46,7 +75,9 @@ std::string bridge_script(const std::string& token) {
   // this one, and with it the bridge, for the page's whole life.
   Object.defineProperty(window.__KESTRUNE__, 'ipc', {{ value: ipc, writable: false, configurable: false }});
 }})();)JS",
-                       fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token));
+                       fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token),
+                       fmt::arg("max_bytes", kMaxMessageBytes), fmt::arg("max_depth", kMaxMessageDepth),
+                       fmt::arg("too_large", message_too_large_text()), fmt::arg("too_deep", message_too_deep_text()));
 }
 
 // A reply kept until the answer arrives; the reply value is built in the message's context.
@@ -120,7 +151,18 @@ std::string malformed_message_error(JSCValue* message) {
 
 // Checks where the message comes from and hands it to a shell operation or the dispatcher.
 void route_message(App::Impl& impl, JSCValue* value, command::Responder& responder) {
-    command::Json envelope = json_of(value);
+    command::Json envelope = command::Json::value_t::discarded;
+    if (char* text = jsc_value_to_json(value, 0)) {
+        const bool bounded = std::strlen(text) <= kMaxMessageBytes;
+        auto read = read_bridge_message(text);
+        g_free(text);
+        if (!read && (!bounded || read.error() != message_not_json_text())) {
+            KLOG_WARN(kTarget, "Refused a bridge message: {}", read.error());
+            responder.answer(fail(std::move(read).error()));
+            return;
+        }
+        if (read) envelope = std::move(*read);
+    }
     if (envelope.is_discarded()) {
         // Read the token on its own: a message from the page that has no JSON form is the
         // page's fault, not a foreign frame's.

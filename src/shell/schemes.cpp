@@ -77,6 +77,15 @@ SchemeResponder once_responder(WebKitURISchemeRequest* request) {
     };
 }
 
+// The page runs only its own code: scripts and fonts from its origin, styles from its origin
+// plus the inline ones the component library injects at run time (never inline scripts),
+// images from its origin, the asset scheme and data: addresses, and no connection to any
+// address but its own schemes, so a page script cannot reach a server on this machine.
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self'; "
+    "img-src 'self' asset: data:; connect-src 'self' asset:; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
 std::string request_path(WebKitURISchemeRequest* request) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     return path ? path : "";
@@ -98,6 +107,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     // so that image fetches waiting on a slow client never hold the page back.
     Runtime::instance().spawn_detached(Lane::Page, [assets, path, respond](std::stop_token) {
         SchemeResponse r;
+        r.headers.emplace_back("Content-Security-Policy", kContentSecurityPolicy);
         auto found = assets ? context::resolve_asset(*assets, path) : std::nullopt;
         if (!found) {
             r.status = 404;

@@ -89,8 +89,49 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-    KLOG_ERROR(kTarget, "The web process ended ({})", static_cast<int>(reason));
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded its memory limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "terminated";
+    }
+    return "unknown";
+}
+
+void load_page(App::Impl& impl) {
+    const std::string page = fmt::format("{}/{}", kPageOrigin, impl.context.window.url);
+    webkit_web_view_load_uri(impl.view, page.c_str());
+}
+
+gboolean on_reload_due(gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    impl.reload_pending = false;
+    if (!impl.closed && impl.view) {
+        impl.page_reloads.push_back(std::chrono::steady_clock::now());
+        KLOG_INFO(kTarget, "Loading the page again after its web process ended");
+        load_page(impl);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// The page comes back whatever ended its process (the backend and its state are untouched),
+// but at most kMaxPageReloads times a minute, so a page that keeps killing its process does
+// not spin: a reload past that waits until the oldest one is a minute old.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    KLOG_ERROR(kTarget, "The web process ended ({}: {})", static_cast<int>(reason), termination_reason(reason));
+    if (impl.closed || impl.reload_pending) return;
+    constexpr std::chrono::minutes kWindow{1};
+    const auto now = std::chrono::steady_clock::now();
+    while (!impl.page_reloads.empty() && now - impl.page_reloads.front() >= kWindow) impl.page_reloads.pop_front();
+    auto wait = std::chrono::milliseconds(0);
+    if (impl.page_reloads.size() >= App::Impl::kMaxPageReloads) {
+        wait = std::chrono::ceil<std::chrono::milliseconds>(impl.page_reloads.front() + kWindow - now);
+        KLOG_WARN(kTarget, "The page was loaded again {} times within a minute; the next try is in {} s",
+                  impl.page_reloads.size(), std::chrono::ceil<std::chrono::seconds>(wait).count());
+    }
+    impl.reload_pending = true;
+    g_timeout_add(static_cast<guint>(wait.count()), on_reload_due, &impl);
 }
 
 // ---- automation ----

@@ -4,7 +4,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +48,10 @@ struct App::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     LastPress last_press;
+    // When the page was loaded again after its web process ended (within the last minute).
+    static constexpr std::size_t kMaxPageReloads = 3;
+    std::deque<std::chrono::steady_clock::time_point> page_reloads;
+    bool reload_pending = false;
     int exit_code = 0;
     bool restart = false;
     bool closed = false;

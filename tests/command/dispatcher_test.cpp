@@ -187,6 +187,17 @@ TEST(Dispatcher, NamesMatchExactly) {
     EXPECT_EQ(command_not_found("get_config "), "Command get_config  not found");
 }
 
+TEST(Dispatcher, AHugeTextIsEchoedOnlyInPartInItsErrorText) {
+    const std::string huge(5 << 20, 'x');
+    EXPECT_LT(command_not_found(huge).size(), 400u);
+    Outcome out = call("get_win_rate_by_name_mode", Json{{"name", "a"}, {"mode", huge}});
+    ASSERT_FALSE(out.answer.has_value());
+    EXPECT_LT(out.answer.error().size(), 500u);
+    EXPECT_TRUE(out.answer.error().starts_with(
+        "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid type: string \"xxx"));
+    EXPECT_NE(out.answer.error().find("bytes cut)\", expected i32"), std::string::npos) << out.answer.error();
+}
+
 TEST(Dispatcher, BytesPayloadIsRefusedForEveryArgument) {
     Outcome out = call("get_config", BytesPayload{{1, 2, 3}});
     ASSERT_TRUE(out.dispatched);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -80,7 +83,7 @@ TEST_F(StoreTest, WithoutAFileReadsGiveDefaultsAndTheFirstWriteHoldsOnlyTheWritt
     testing::internal::CaptureStdout();
     ASSERT_TRUE(store.put("settings.auto.acceptMatchSwitch", kOn).has_value());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Writing config: {\"settings.auto.acceptMatchSwitch\": Map({\"value\": Boolean(true)})}");
+              "Writing config: {\"settings.auto.acceptMatchSwitch\": Map({\"value\": Boolean(true)})}\n");
     EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"settings.auto.acceptMatchSwitch", kOn}}));
     // A missing file is nothing to keep aside.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
@@ -124,7 +127,7 @@ TEST_F(StoreTest, DefaultsAreNeverStored) {
     EXPECT_EQ(store.get("settings.auto.banChampionSwitch"), Value(false));
     testing::internal::CaptureStdout();
     ASSERT_TRUE(store.put("new", "x").has_value());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Writing config: {\"kept\": Integer(1), \"new\": String(\"x\")}");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Writing config: {\"kept\": Integer(1), \"new\": String(\"x\")}\n");
     EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"kept", 1}, {"new", "x"}}));
 }
 
@@ -143,7 +146,7 @@ TEST_F(StoreTest, CallsEveryListenerInOrderOnEveryWriteWithTheNewValueAlreadyRea
     ASSERT_TRUE(store.put("s", true).has_value());
     // The same value again is announced and written again: the file is a new one.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Writing config: {\"s\": Boolean(true)}Writing config: {\"s\": Boolean(true)}");
+              "Writing config: {\"s\": Boolean(true)}\nWriting config: {\"s\": Boolean(true)}\n");
     struct stat second {};
     ASSERT_EQ(::stat(config_path().c_str(), &second), 0);
     EXPECT_NE(first.st_ino, second.st_ino);
@@ -288,4 +291,122 @@ TEST_F(StoreTest, TheProcessWideStoreWorksOnConfigYamlInTheWorkingDirectory) {
     EXPECT_EQ(listened, 1);
     EXPECT_EQ(get_config_value("settings.auto.startMatchSwitch"), kOn);
     EXPECT_EQ(load_config_file(dir_ / CONFIG_PATH).value(), (Document{{"settings.auto.startMatchSwitch", kOn}}));
+}
+
+namespace {
+
+// Every entry of the folder but config.yaml itself.
+std::vector<fs::path> kept_copies(const fs::path& dir) {
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename() != "config.yaml") copies.push_back(entry.path());
+    return copies;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, WhatIsNoRegularFileOfBoundedSizeFailsToLoadAtOnceAndIsMovedAsideByTheFirstWrite) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"a 50 MB file",
+         [](const fs::path& p) {
+             std::ofstream out(p, std::ios::binary);
+             const std::string line = "key: " + std::string(1000, 'v') + "\n";
+             for (int i = 0; i < 50'000; ++i) out << line;
+         },
+         "the file is larger than 16 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "config.yaml";
+        c.make(path);
+        EXPECT_EQ(load_config_file(path).error(), c.error);
+        {
+            std::lock_guard lock(log_mutex);
+            log_lines.clear();
+        }
+        Store store(path);
+        EXPECT_EQ(store.get("settings.auto.startMatchSwitch"), Value(false));
+        const auto lines = logged();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ERROR Failed to load config from " + path.string() + ": " + c.error),
+                  1) << testing::PrintToString(lines);
+
+        testing::internal::CaptureStdout();
+        const auto written = store.put("a", 1);
+        (void)testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(written.has_value()) << written.error();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(load_config_file(path).value(), (Document{{"a", 1}}));
+        const auto copies = kept_copies(dir.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(std::regex_match(copies[0].filename().string(), std::regex(R"(config\.yaml\.bak-\d{14})")));
+    }
+    EXPECT_TRUE(fs::exists("/dev/zero"));
+}
+
+TEST_F(StoreTest, AHandEditBetweenTwoWritesSurvivesTheSecondWrite) {
+    write_file(config_path(), "a: 1\n");
+    Store store(config_path());
+    EXPECT_EQ(store.get("a"), Value(1));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("b", 2).has_value());
+    (void)testing::internal::GetCapturedStdout();
+
+    // The user edits the file while the program runs: a changed value, a new key, one gone.
+    write_file(config_path(), "a: 10\nhand: edited\n");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("c", 3).has_value());
+    const std::string notice = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 10}, {"hand", "edited"}, {"c", 3}}));
+    EXPECT_EQ(store.get("hand"), Value("edited"));
+    EXPECT_EQ(store.get("a"), Value(10));
+    EXPECT_TRUE(kept_copies(dir_.path()).empty());
+
+    // An edit that keeps the size is still seen.
+    write_file(config_path(), "a: 11\nhand: edited\nc: 3\n");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("d", 4).has_value());
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 11}, {"hand", "edited"}, {"c", 3}, {"d", 4}}));
+
+    // Without an edit, the store's own writes do not count as one.
+    {
+        std::lock_guard lock(log_mutex);
+        log_lines.clear();
+    }
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("e", 5).has_value());
+    (void)testing::internal::GetCapturedStdout();
+    for (const auto& line : logged()) EXPECT_EQ(line.find("changed outside"), std::string::npos) << line;
+}
+
+TEST_F(StoreTest, AHandEditThatBreaksTheFileIsKeptAsideAndLoggedAtWarn) {
+    write_file(config_path(), "a: 1\n");
+    Store store(config_path());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("b", 2).has_value());
+    (void)testing::internal::GetCapturedStdout();
+
+    const std::string broken = "a: [1, 2\nuserTags: an hour of work\n";
+    write_file(config_path(), broken);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(store.put("c", 3).has_value());
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 1}, {"b", 2}, {"c", 3}}));
+    const auto copies = kept_copies(dir_.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_file(copies[0]), broken);
+    const auto lines = logged();
+    const auto warn = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.starts_with("WARN " + config_path().string() + " was changed outside the program and does not load (") &&
+               l.ends_with("); kept it aside as " + copies[0].string());
+    });
+    EXPECT_NE(warn, lines.end()) << testing::PrintToString(lines);
 }

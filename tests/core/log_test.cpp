@@ -47,6 +47,15 @@ TEST(LogLine, FormatsEveryPartInOrder) {
     }
 }
 
+TEST(LogLine, AHugeMessageIsCutWithAMarkerAndTheLineStaysBounded) {
+    const std::string name(10 << 20, 'n');
+    const auto line = log::format_line(at(2025, 3, 1, 8, 15, 30, 0), log::Level::Info, "src/lcu/api/phase.cpp",
+                                       12, "Gameflow phase: " + name);
+    EXPECT_LE(line.size(), log::kMaxLineBytes);
+    EXPECT_TRUE(line.starts_with("[2025-03-01T08:15:30.000Z INFO phase.cpp:12] Gameflow phase: nnn"));
+    EXPECT_NE(line.find("bytes cut)\n"), std::string::npos);
+}
+
 TEST(LogFilter, BareLevelAppliesToEveryTarget) {
     log::set_filter("warn");
     EXPECT_TRUE(log::enabled(log::Level::Warn, "kestrune_app"));

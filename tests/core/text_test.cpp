@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -34,4 +35,16 @@ TEST(Utf8, ValidationRefusesMalformedSequences) {
     EXPECT_TRUE(text::is_valid_utf8("中文 \xf0\x9f\x98\x80"));
     for (const char* bad : {"\xff", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe4\xb8"})
         EXPECT_FALSE(text::is_valid_utf8(bad)) << bad;
+}
+
+TEST(Cut, KeepsShortTextsAndCutsLongOnesAtAWholeCharacterWithAMarker) {
+    const std::vector<std::tuple<std::string, std::size_t, std::string>> rows = {
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc…(1 bytes cut)"},
+        {"中文字", 7, "中文…(3 bytes cut)"},  // a cut inside a character drops all of it
+        {"中文字", 6, "中文…(3 bytes cut)"},
+        {"", 0, ""},
+    };
+    for (const auto& [in, max, out] : rows) EXPECT_EQ(text::cut(in, max), out) << out;
+    EXPECT_EQ(text::cut(std::string(5 << 20, 'x')).size(), text::kEchoLimit + std::string("…(5242624 bytes cut)").size());
 }

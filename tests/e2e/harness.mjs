@@ -137,7 +137,7 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
       await ended(driver);
       removeHome(home);
     };
-    return { browser, stop, openedUrls };
+    return { browser, stop, openedUrls, driverPid: driver.pid, home };
   } catch (e) {
     await ended(driver);
     removeHome(home);

@@ -237,6 +237,74 @@ TEST_F(Helpers, ABodyCutShortAfterASuccessStatusEndsTheCallWithTheReadersDescrip
     }
 }
 
+// The resident-set peak since the last reset, from the process's own counters.
+std::int64_t peak_resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+std::int64_t resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(Helpers, ABodyPastTheCapOrCutShortFailsWithItsTextAndIsNeverHeldWhole) {
+    constexpr std::int64_t kCap = std::int64_t{32} << 20;
+    constexpr std::int64_t kMargin = std::int64_t{16} << 20;  // the client's buffers, the heap's slack
+    struct Case {
+        const char* name;
+        FakeRule rule;
+        std::function<std::optional<std::string>()> call;
+        std::string expected;  // the whole text, or a prefix when it ends in ": "
+    };
+    const auto get = [] { return error_of(lcu_get_body(kSummonerPath)); };
+    const auto image = [] { return error_of(fetch_lcu_image_binary("lol-game-data/assets/v1/profile-icons/1.jpg")); };
+    const auto post = [] { return error_of(lcu_post("lol-matchmaking/v1/ready-check/accept", "null")); };
+    const std::vector<Case> cases = {
+        {"GET, a body that never ends", FakeRule::endless(), get, "反序列化失败: the answer is larger than 32 MiB"},
+        {"GET, 200 MB", FakeRule::huge(200'000'000), get, "反序列化失败: the answer is larger than 32 MiB"},
+        {"GET, just past the cap", FakeRule::huge(kCap + 1), get, "反序列化失败: the answer is larger than 32 MiB"},
+        {"GET, cut short", FakeRule::cut(), get, "反序列化失败: "},
+        {"image, a body that never ends", FakeRule::endless(), image, "读取图片失败: the answer is larger than 32 MiB"},
+        {"image, 200 MB", FakeRule::huge(200'000'000), image, "读取图片失败: the answer is larger than 32 MiB"},
+        {"POST, 200 MB", FakeRule::huge(200'000'000), post, "反序列化失败: the answer is larger than 32 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client->reset();
+        client->add_rule(c.rule);
+        reset_peak_resident();
+        const std::int64_t before = resident_bytes();
+        const auto error = c.call();
+        const std::int64_t peak = peak_resident_bytes();
+        ASSERT_TRUE(error.has_value());
+        if (c.expected.ends_with(": "))
+            EXPECT_TRUE(error->starts_with(c.expected) && error->size() > c.expected.size()) << *error;
+        else
+            EXPECT_EQ(*error, c.expected);
+        EXPECT_EQ(client->requests().size(), 1u);  // no second attempt after a success status
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's quarantine keeps freed buffers resident
+        EXPECT_LT(peak - before, kCap + kMargin) << "peak " << peak << ", before " << before;
+#else
+        (void)peak, (void)before;
+#endif
+    }
+    // A body just within the cap still arrives whole.
+    client->reset();
+    client->add_rule(FakeRule::huge(kCap));
+    const auto body = lcu_get_body(kSummonerPath);
+    ASSERT_TRUE(body.has_value()) << body.error();
+    EXPECT_EQ(static_cast<std::int64_t>(body->size()), kCap);
+}
+
 TEST_F(Helpers, ConcurrentCallsShareTheOneClient) {
     client->set_document(kSummonerPath, kSummoner);
     std::atomic<int> succeeded = 0;

@@ -66,6 +66,8 @@ const char* rule_action(FakeRule::Action a) {
         case FakeRule::Action::Drop: return "drop";
         case FakeRule::Action::Delay: return "delay";
         case FakeRule::Action::Cut: return "cut";
+        case FakeRule::Action::Huge: return "huge";
+        case FakeRule::Action::Endless: return "endless";
         case FakeRule::Action::Status: break;
     }
     return "status";
@@ -167,7 +169,8 @@ void FakeClient::set_phase(std::string_view phase) { control("PUT", "/phase", st
 void FakeClient::add_rule(const FakeRule& rule) {
     const nlohmann::json j = {{"action", rule_action(rule.action)}, {"path", rule.path},
                               {"method", rule.method},              {"status", rule.status},
-                              {"body", rule.body},                  {"delay_ms", rule.delay_ms},          {"times", rule.times}};
+                              {"body", rule.body},                  {"delay_ms", rule.delay_ms},          {"size", rule.size},
+                              {"times", rule.times}};
     control("POST", "/rules", j.dump());
 }
 

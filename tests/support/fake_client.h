@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,13 +27,14 @@ struct FakeRequest {
 
 // What the client does to matching requests before anything else; see tools/fake-client.
 struct FakeRule {
-    enum class Action { Status, Drop, Delay, Cut };
+    enum class Action { Status, Drop, Delay, Cut, Huge, Endless };
     Action action = Action::Status;
     std::string path;    // without leading "/" or query; empty: any; trailing "*": a prefix
     std::string method;  // empty: any
     int status = 500;
     std::string body;    // the answer's body for Status
     int delay_ms = 0;
+    std::int64_t size = 0;  // body bytes for Huge
     int times = -1;      // -1: every matching request
 
     // Rules for every path; `times` -1: every matching request.
@@ -53,6 +55,21 @@ struct FakeRule {
     static FakeRule cut(int times = -1) {
         FakeRule r;
         r.action = Action::Cut;
+        r.times = times;
+        return r;
+    }
+    // A 200 answer whose body (spaces) is `bytes` long, streamed without being held.
+    static FakeRule huge(std::int64_t bytes, int times = -1) {
+        FakeRule r;
+        r.action = Action::Huge;
+        r.size = bytes;
+        r.times = times;
+        return r;
+    }
+    // A 200 answer whose chunked body never ends while the peer reads.
+    static FakeRule endless(int times = -1) {
+        FakeRule r;
+        r.action = Action::Endless;
         r.times = times;
         return r;
     }

@@ -147,10 +147,13 @@ std::optional<Rule> FakeState::rule_from_json(const nlohmann::json& j) {
     else if (action == "drop") rule.action = Rule::Action::Drop;
     else if (action == "delay") rule.action = Rule::Action::Delay;
     else if (action == "cut") rule.action = Rule::Action::Cut;
+    else if (action == "huge") rule.action = Rule::Action::Huge;
+    else if (action == "endless") rule.action = Rule::Action::Endless;
     else return std::nullopt;
     rule.status = j.value("status", 500);
     rule.body = j.value("body", "");
     rule.delay_ms = j.value("delay_ms", 0);
+    rule.size = j.value("size", std::int64_t{0});
     rule.times = j.value("times", -1);
     return rule;
 }

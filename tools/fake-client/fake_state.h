@@ -2,6 +2,7 @@
 // What the simulated client serves and remembers: documents from the fixture folder,
 // documents and rules set by the tests at run time, and the log of every request.
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -19,15 +20,17 @@ struct Document {
 
 // What to do with the requests a rule matches, before anything else happens to them:
 // answer with a status, drop the connection unanswered, wait before going on, or cut the
-// answer short (a 200 head promising more body than follows).
+// answer short (a 200 head promising more body than follows), send a 200 body of `size`
+// bytes, or send a 200 body that never ends (until the peer goes away).
 struct Rule {
-    enum class Action { Status, Drop, Delay, Cut };
+    enum class Action { Status, Drop, Delay, Cut, Huge, Endless };
     std::string method;  // empty: any
     std::string path;    // without leading "/" or query; empty: any; a trailing "*" matches a prefix
     Action action = Action::Status;
     int status = 500;
     std::string body;
     int delay_ms = 0;
+    std::int64_t size = 0;  // body bytes for Huge
     int times = -1;  // how many requests it still applies to; -1: all
 };
 

@@ -12,7 +12,9 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -71,9 +73,39 @@ std::string error_body(int status, const std::string& message) {
 
 // Writes an answer by hand and ends the connection after it; for what the server library
 // will not send (an answer without a content type, a body shorter than announced).
+std::string fmt_chunk(const std::string& data) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
 void write_raw_and_close(const httplib::Request& req, const std::string& raw) {
     SSL_write(const_cast<SSL*>(req.ssl), raw.data(), static_cast<int>(raw.size()));
     ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+}
+
+// Streams a 200 answer of `size` bytes (Content-Length), or an endless chunked one when
+// `size` is negative, in pieces, until done or until the peer stops reading. Nothing of it
+// is held in memory beyond one piece.
+void stream_body(const httplib::Request& req, std::int64_t size) {
+    SSL* ssl = const_cast<SSL*>(req.ssl);
+    const std::string head = size < 0 ? "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                        "Transfer-Encoding: chunked\r\n\r\n"
+                                      : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                        "Content-Length: " + std::to_string(size) + "\r\n\r\n";
+    const std::string piece(64 * 1024, ' ');
+    const std::string chunk = fmt_chunk(piece);
+    bool alive = SSL_write(ssl, head.data(), static_cast<int>(head.size())) > 0;
+    for (std::int64_t left = size; alive && (size < 0 || left > 0);) {
+        if (size < 0) {
+            alive = SSL_write(ssl, chunk.data(), static_cast<int>(chunk.size())) > 0;
+            continue;
+        }
+        const int n = static_cast<int>(std::min<std::int64_t>(left, static_cast<std::int64_t>(piece.size())));
+        alive = SSL_write(ssl, piece.data(), n) > 0;
+        left -= n;
+    }
+    ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
 }
 
 void serve(FakeState& state, const std::string& expected_auth, const httplib::Request& req,
@@ -100,6 +132,12 @@ void serve(FakeState& state, const std::string& expected_auth, const httplib::Re
             case Rule::Action::Cut:
                 write_raw_and_close(req, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                                          "Content-Length: 1000\r\n\r\n{\"cut\":");
+                return;
+            case Rule::Action::Huge:
+                stream_body(req, rule->size);
+                return;
+            case Rule::Action::Endless:
+                stream_body(req, -1);
                 return;
         }
     }

@@ -5,7 +5,9 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -54,12 +56,29 @@ struct Transfer {
     HttpResponse response;
     bool head_done = false;  // the blank line after a final (non-1xx) status arrived
     long head_status = 0;
+    bool too_large = false;  // the body passed kMaxBodyBytes and the transfer was ended
     std::stop_token stop;
 };
 
+// No answer body is buffered beyond this: well above the largest real document (a full
+// match-history page, the item list) or image, and a bound on what a misbehaving peer can
+// make the process hold.
+constexpr size_t kMaxBodyBytes = size_t{32} << 20;
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->response.body.append(data, size * count);
-    return size * count;
+    auto& t = *static_cast<Transfer*>(user);
+    auto& body = t.response.body;
+    const size_t n = size * count;
+    if (n > kMaxBodyBytes - body.size()) {
+        t.too_large = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    // Capacities are powers of two up to the cap (itself one), so the buffer never outgrows
+    // the cap and a growth step holds at most half the cap besides it.
+    if (body.size() + n > body.capacity())
+        body.reserve(std::min(std::bit_ceil(std::max(body.size() + n, size_t{64} << 10)), kMaxBodyBytes));
+    body.append(data, n);
+    return n;
 }
 
 std::string_view trim_ows(std::string_view s) {
@@ -234,6 +253,11 @@ HttpResponse LcuClient::perform(const HttpRequest& request, std::stop_token stop
         r.error = "请求已取消";
     } else if (result == CURLE_OK) {
         r.outcome = HttpResponse::Outcome::Complete;
+    } else if (t.too_large) {
+        r.outcome = HttpResponse::Outcome::BodyBroken;
+        r.error = fmt::format("the answer is larger than {} MiB", kMaxBodyBytes >> 20);
+        r.body.clear();
+        r.body.shrink_to_fit();
     } else {
         r.outcome = t.head_done ? HttpResponse::Outcome::BodyBroken : HttpResponse::Outcome::NoAnswer;
         r.error = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(result);

@@ -6,6 +6,14 @@
   }
   window.testPage = { invoke: invoke, events: [] };
 
+  // Set by a test before it kills the web process: the page, loaded again, proves that it
+  // reaches the program by storing the probe as a setting.
+  const probe = window.localStorage.getItem('kestrune-e2e-reload-probe');
+  if (probe) {
+    window.localStorage.removeItem('kestrune-e2e-reload-probe');
+    invoke('put_config', { key: 'e2e.reloadProbe', value: probe });
+  }
+
   window.__KESTRUNE__.dispatch = function (name, payload) {
     window.testPage.events.push({ name: name, payload: payload });
     document.getElementById('last-event').textContent = name + ' ' + JSON.stringify(payload);
