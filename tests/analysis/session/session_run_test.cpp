@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/session_world.h"
+#include "command/session.h"
+#include "shell/events.h"
 #include "lcu/api/client_fixture.h"
 #include "lcu_util/log_capture.h"
 #include "user_tag/default_tag_configs.h"
@@ -322,6 +325,28 @@ TEST_F(SessionRun, NoClientEndsTheRunWithTheErrorText) {
     ASSERT_EQ(recorder.names(), std::vector<std::string>{"session-error"});
     EXPECT_TRUE(events[0].payload.is_string());
     EXPECT_TRUE(log.contains("Failed to process session data: " + events[0].payload.get<std::string>()));
+}
+
+// The command answers at once; each call's run reaches the page through the event sink.
+TEST_F(SessionRun, GetSessionDataAnswersNullAtOnceAndEveryCallStartsItsOwnRun) {
+    install(standard_world(), "Lobby");
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> events;
+    shell::set_event_sink([&](std::string name, std::string payload) {
+        std::lock_guard lock(mutex);
+        events.push_back(name + " " + payload);
+        arrived.notify_all();
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= 3; }));
+    }
+    shell::set_event_sink(nullptr);
+    const std::string empty =
+        R"(session-complete {"phase":"","type":"","typeCn":"","queueId":0,"teamOne":[],"teamTwo":[]})";
+    EXPECT_EQ(events, (std::vector<std::string>{empty, empty, empty}));
 }
 
 }  // namespace
