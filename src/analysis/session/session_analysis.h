@@ -32,8 +32,8 @@ using EventEmitter = std::function<Result<void>(std::string_view name, std::stri
 
 // The overview records (isLoading true) of the entries with a puuid, in list order; a
 // failed summoner look-up gives the empty summoner.
-[[nodiscard]] std::vector<SessionSummoner> build_team_basic_info(const Sources& sources,
-                                                                 const std::vector<lcu::model::OnePlayer>& team);
+[[nodiscard]] std::vector<SessionSummoner> build_team_basic_info(
+    const Sources& sources, const std::vector<lcu::model::OnePlayer>& team);
 
 // Fills the players of one team list in order, appending each to `target` and sending its
 // update event. A player whose summoner look-up fails is skipped; other failures give the

@@ -38,12 +38,15 @@ using lcu::model::Field;
 using lcu::model::field;
 using lcu::model::RecordTable;
 
-std::string champion_key(std::int32_t champion_id) { return fmt::format("champion_{}", champion_id); }
+std::string champion_key(std::int32_t champion_id) {
+    return fmt::format("champion_{}", champion_id);
+}
 
 std::string encode_pre_group_map(const PreGroupMap& markers) {
     std::string out = "{";
     for (std::size_t i = 0; i < markers.size(); ++i) {
-        if (i > 0) out.push_back(',');
+        if (i > 0)
+            out.push_back(',');
         out += lcu::model::encode_record(markers[i].first);
         out.push_back(':');
         out += lcu::model::encode_record(markers[i].second);
@@ -79,12 +82,9 @@ const RecordTable& record_table(const SessionSummoner*) {
 
 const RecordTable& record_table(const SessionData*) {
     static constexpr Field fields[] = {
-        field<&SessionData::phase>("phase"),
-        field<&SessionData::type>("type"),
-        field<&SessionData::type_cn>("typeCn"),
-        field<&SessionData::queue_id>("queueId"),
-        field<&SessionData::team_one>("teamOne"),
-        field<&SessionData::team_two>("teamTwo"),
+        field<&SessionData::phase>("phase"),      field<&SessionData::type>("type"),
+        field<&SessionData::type_cn>("typeCn"),   field<&SessionData::queue_id>("queueId"),
+        field<&SessionData::team_one>("teamOne"), field<&SessionData::team_two>("teamTwo"),
     };
     static constexpr RecordTable table{"SessionData", fields};
     return table;

@@ -27,15 +27,15 @@ struct PreGroupMarker {
 // The empty forms of the embedded records are their default values: a Summoner,
 // MatchHistory and Rank of empty texts and zeros, a UserTag without "oneGamePlayersMap".
 struct SessionSummoner {
-    std::int32_t champion_id = 0;  // "championId"
-    std::string champion_key;      // "championKey": "champion_" and the id
-    lcu::model::Summoner summoner;            // "summoner"
-    lcu::model::MatchHistory match_history;   // "matchHistory"
-    user_tag::UserTag user_tag;               // "userTag", in the player tag's own form
-    lcu::model::Rank rank;                    // "rank"
+    std::int32_t champion_id = 0;                     // "championId"
+    std::string champion_key;                         // "championKey": "champion_" and the id
+    lcu::model::Summoner summoner;                    // "summoner"
+    lcu::model::MatchHistory match_history;           // "matchHistory"
+    user_tag::UserTag user_tag;                       // "userTag", in the player tag's own form
+    lcu::model::Rank rank;                            // "rank"
     std::vector<user_tag::OneGamePlayer> meet_games;  // "meetGames"
-    PreGroupMarker pre_group_markers;         // "preGroupMarkers"
-    bool is_loading = false;                  // "isLoading": true in the overview
+    PreGroupMarker pre_group_markers;                 // "preGroupMarkers"
+    bool is_loading = false;                          // "isLoading": true in the overview
 
     bool operator==(const SessionSummoner&) const = default;
 };
@@ -52,10 +52,10 @@ struct SessionData {
 };
 
 struct PlayerUpdateEvent {
-    std::uint64_t index = 0;  // "index": position in the client's team list, from 0
-    std::uint64_t total = 0;  // "total": length of that list
-    SessionSummoner player;   // "player"
-    bool is_team_one = false; // "is_team_one" (snake case, as the page reads it)
+    std::uint64_t index = 0;   // "index": position in the client's team list, from 0
+    std::uint64_t total = 0;   // "total": length of that list
+    SessionSummoner player;    // "player"
+    bool is_team_one = false;  // "is_team_one" (snake case, as the page reads it)
 };
 
 // The payload of "session-pre-group": puuid to marker. Written as a JSON object in this

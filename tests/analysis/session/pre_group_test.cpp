@@ -49,14 +49,18 @@ std::vector<OneGamePlayer> games(const Met& m) {
 SessionData game(const std::vector<std::string>& one, const std::vector<std::string>& two,
                  const std::vector<MapOf>& maps) {
     SessionData data;
-    for (const auto& p : one) data.team_one.push_back(player(p));
-    for (const auto& p : two) data.team_two.push_back(player(p));
+    for (const auto& p : one)
+        data.team_one.push_back(player(p));
+    for (const auto& p : two)
+        data.team_two.push_back(player(p));
     for (const MapOf& map : maps) {
         user_tag::OneGamePlayersMap entries;
-        for (const Met& m : map.met) entries.push_back(PlayerGames{m.puuid, games(m)});
+        for (const Met& m : map.met)
+            entries.push_back(PlayerGames{m.puuid, games(m)});
         for (auto* team : {&data.team_one, &data.team_two})
             for (auto& record : *team)
-                if (record.summoner.puuid == map.owner) record.user_tag.recent_data.one_game_players_map = entries;
+                if (record.summoner.puuid == map.owner)
+                    record.user_tag.recent_data.one_game_players_map = entries;
     }
     return data;
 }
@@ -65,7 +69,8 @@ std::map<std::string, std::string> marker_names(const SessionData& data) {
     std::map<std::string, std::string> out;
     for (const auto* team : {&data.team_one, &data.team_two})
         for (const auto& r : *team)
-            if (!r.pre_group_markers.name.empty()) out[r.summoner.puuid] = r.pre_group_markers.name;
+            if (!r.pre_group_markers.name.empty())
+                out[r.summoner.puuid] = r.pre_group_markers.name;
     return out;
 }
 
@@ -78,35 +83,63 @@ struct Case {
 
 const Case kCases[] = {
     {"two friends form equal groups: both kept, the second marks nobody and uses no marker",
-     {"U", "F", "X"}, {}, {{"U", {{"U", 5}, {"F", 5}}}, {"F", {{"F", 5}, {"U", 5}}}},
+     {"U", "F", "X"},
+     {},
+     {{"U", {{"U", 5}, {"F", 5}}}, {"F", {{"F", 5}, {"U", 5}}}},
      {{"U", "队伍1"}, {"F", "队伍1"}}},
     {"a player who shares no game forms a group alone, which marks nobody",
-     {"U", "F"}, {}, {{"U", {{"U", 20}}}}, {}},
+     {"U", "F"},
+     {},
+     {{"U", {{"U", 20}}}},
+     {}},
     {"players always met on opposite sides are not members of each other's groups",
-     {"U"}, {"X"}, {{"U", {{"U", 5}, {"X", 0, 5}}}, {"X", {{"X", 5}, {"U", 0, 5}}}}, {}},
+     {"U"},
+     {"X"},
+     {{"U", {{"U", 5}, {"X", 0, 5}}}, {"X", {{"X", 5}, {"U", 0, 5}}}},
+     {}},
     {"two games on one side do not qualify, three do",
-     {"U", "F", "G"}, {}, {{"U", {{"U", 5}, {"F", 2, 3}}}, {"F", {{"F", 5}, {"G", 3}}}},
+     {"U", "F", "G"},
+     {},
+     {{"U", {{"U", 5}, {"F", 2, 3}}}, {"F", {{"F", 5}, {"G", 3}}}},
      {{"F", "队伍1"}, {"G", "队伍1"}}},
     {"puuids outside the game are no members",
-     {"A", "B"}, {}, {{"A", {{"A", 5}, {"Z", 9}, {"B", 3}}}}, {{"A", "队伍1"}, {"B", "队伍1"}}},
+     {"A", "B"},
+     {},
+     {{"A", {{"A", 5}, {"Z", 9}, {"B", 3}}}},
+     {{"A", "队伍1"}, {"B", "队伍1"}}},
     {"groups of equal size keep their owners' order: the teamOne pair first",
-     {"A", "B"}, {"X", "Y"}, {{"X", {{"X", 3}, {"Y", 3}}}, {"A", {{"A", 3}, {"B", 3}}}},
+     {"A", "B"},
+     {"X", "Y"},
+     {{"X", {{"X", 3}, {"Y", 3}}}, {"A", {{"A", 3}, {"B", 3}}}},
      {{"A", "队伍1"}, {"B", "队伍1"}, {"X", "队伍2"}, {"Y", "队伍2"}}},
     {"a later group reaching a marked player marks only its unmarked member",
-     {"A", "B", "C", "D"}, {}, {{"C", {{"C", 3}, {"D", 3}}}, {"A", {{"A", 3}, {"B", 3}, {"C", 3}}}},
+     {"A", "B", "C", "D"},
+     {},
+     {{"C", {{"C", 3}, {"D", 3}}}, {"A", {{"A", 3}, {"B", 3}, {"C", 3}}}},
      {{"A", "队伍1"}, {"B", "队伍1"}, {"C", "队伍1"}, {"D", "队伍2"}}},
     {"a group in both teams marks its teamOne members only; its strict subset is dropped",
-     {"A", "B"}, {"X", "Y"},
+     {"A", "B"},
+     {"X", "Y"},
      {{"A", {{"A", 3}, {"B", 3}, {"X", 3}, {"Y", 3}}}, {"X", {{"X", 3}, {"Y", 3}}}},
      {{"A", "队伍1"}, {"B", "队伍1"}}},
     {"more than four groups: E alone gets 队伍3, the fifth group stays unmarked",
-     {"A", "B", "C", "D", "E"}, {"F", "G", "H", "I"},
-     {{"A", {{"A", 3}, {"B", 3}}}, {"C", {{"C", 3}, {"D", 3}}}, {"E", {{"E", 3}, {"A", 3}}},
-      {"F", {{"F", 3}, {"G", 3}}}, {"H", {{"H", 3}, {"I", 3}}}},
-     {{"A", "队伍1"}, {"B", "队伍1"}, {"C", "队伍2"}, {"D", "队伍2"}, {"E", "队伍3"}, {"F", "队伍4"},
+     {"A", "B", "C", "D", "E"},
+     {"F", "G", "H", "I"},
+     {{"A", {{"A", 3}, {"B", 3}}},
+      {"C", {{"C", 3}, {"D", 3}}},
+      {"E", {{"E", 3}, {"A", 3}}},
+      {"F", {{"F", 3}, {"G", 3}}},
+      {"H", {{"H", 3}, {"I", 3}}}},
+     {{"A", "队伍1"},
+      {"B", "队伍1"},
+      {"C", "队伍2"},
+      {"D", "队伍2"},
+      {"E", "队伍3"},
+      {"F", "队伍4"},
       {"G", "队伍4"}}},
     {"a larger group goes first whatever its owner's position",
-     {"A", "B", "C", "D", "E"}, {},
+     {"A", "B", "C", "D", "E"},
+     {},
      {{"A", {{"A", 3}, {"B", 3}}}, {"C", {{"C", 3}, {"D", 3}, {"E", 3}}}},
      {{"C", "队伍1"}, {"D", "队伍1"}, {"E", "队伍1"}, {"A", "队伍2"}, {"B", "队伍2"}}},
 };
@@ -122,12 +155,15 @@ TEST(PreGroupMarkers, FollowTheGroupsOfSharedGames) {
 
 TEST(PreGroupMarkers, CarryTheirDisplayTypes) {
     SessionData data = game({"A", "B", "C", "D", "E", "F", "G", "H"}, {},
-                            {{"A", {{"A", 3}, {"B", 3}}}, {"C", {{"C", 3}, {"D", 3}}},
-                             {"E", {{"E", 3}, {"F", 3}}}, {"G", {{"G", 3}, {"H", 3}}}});
+                            {{"A", {{"A", 3}, {"B", 3}}},
+                             {"C", {{"C", 3}, {"D", 3}}},
+                             {"E", {{"E", 3}, {"F", 3}}},
+                             {"G", {{"G", 3}, {"H", 3}}}});
     assign_pre_group_markers(data);
-    const std::vector<PreGroupMarker> expected = {{"队伍1", "success"}, {"队伍2", "warning"},
-                                                  {"队伍3", "error"}, {"队伍4", "info"}};
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(data.team_one[i].pre_group_markers, expected[i / 2]) << i;
+    const std::vector<PreGroupMarker> expected = {
+        {"队伍1", "success"}, {"队伍2", "warning"}, {"队伍3", "error"}, {"队伍4", "info"}};
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(data.team_one[i].pre_group_markers, expected[i / 2]) << i;
 }
 
 TEST(PreGroupMarkers, CollectedByPuuidALaterRecordReplacingAnEarlierOne) {
@@ -151,7 +187,8 @@ TEST(MeetGames, EveryOtherPlayerGetsTheUsersGamesWithThem) {
     ASSERT_EQ(data.team_two[0].meet_games.size(), 3u);
     EXPECT_TRUE(data.team_two[0].meet_games[0].is_my_team);
     EXPECT_FALSE(data.team_two[0].meet_games[1].is_my_team);
-    EXPECT_EQ(data.team_one[0].user_tag.recent_data.one_game_players_map, user_map) << "the user's map is unchanged";
+    EXPECT_EQ(data.team_one[0].user_tag.recent_data.one_game_players_map, user_map)
+        << "the user's map is unchanged";
 }
 
 TEST(MeetGames, StayEmptyWithoutTheUsersRecordInTeamOneOrItsMap) {
@@ -167,7 +204,8 @@ TEST(MeetGames, StayEmptyWithoutTheUsersRecordInTeamOneOrItsMap) {
         SCOPED_TRACE(c.behaviour);
         fill_meet_games(c.data, "U");
         for (const auto* team : {&c.data.team_one, &c.data.team_two})
-            for (const auto& r : *team) EXPECT_TRUE(r.meet_games.empty()) << r.summoner.puuid;
+            for (const auto& r : *team)
+                EXPECT_TRUE(r.meet_games.empty()) << r.summoner.puuid;
     }
 }
 

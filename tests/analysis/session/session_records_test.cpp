@@ -17,12 +17,15 @@ namespace {
 using lcu::model::encode_record;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kEmptySummoner = R"({"gameName":"","tagLine":"","summonerLevel":0,"profileIconId":0,"puuid":""})";
-constexpr const char* kEmptyHistory = R"({"platformId":"","begIndex":0,"endIndex":0,"games":{"games":[]}})";
+constexpr const char* kEmptySummoner =
+    R"({"gameName":"","tagLine":"","summonerLevel":0,"profileIconId":0,"puuid":""})";
+constexpr const char* kEmptyHistory =
+    R"({"platformId":"","begIndex":0,"endIndex":0,"games":{"games":[]}})";
 
 std::string keys_of(const Json& object) {
     std::string out;
-    for (const auto& [key, value] : object.items()) out += (out.empty() ? "" : ",") + key;
+    for (const auto& [key, value] : object.items())
+        out += (out.empty() ? "" : ",") + key;
     return out;
 }
 
@@ -35,7 +38,9 @@ TEST(SessionRecords, AnEmptyPlayerWritesTheEmptyFormsOfEveryEmbeddedRecord) {
     SessionSummoner record;
     record.champion_key = champion_key(0);
     const Json json = Json::parse(encode_record(record));
-    EXPECT_EQ(keys_of(json), "championId,championKey,summoner,matchHistory,userTag,rank,meetGames,preGroupMarkers,isLoading");
+    EXPECT_EQ(keys_of(json),
+              "championId,championKey,summoner,matchHistory,userTag,rank,meetGames,preGroupMarkers,"
+              "isLoading");
     EXPECT_EQ(json["championKey"], "champion_0");
     EXPECT_EQ(json["summoner"].dump(), kEmptySummoner);
     EXPECT_EQ(json["matchHistory"].dump(), kEmptyHistory);
@@ -53,7 +58,8 @@ TEST(SessionRecords, AnEmptyPlayerWritesTheEmptyFormsOfEveryEmbeddedRecord) {
 TEST(SessionRecords, ThePlayerTagIsWrittenInItsOwnForm) {
     SessionSummoner record;
     record.user_tag.recent_data.kda = 2.5;
-    record.user_tag.recent_data.one_game_players_map = user_tag::OneGamePlayersMap{{"p-1", {user_tag::OneGamePlayer{}}}};
+    record.user_tag.recent_data.one_game_players_map =
+        user_tag::OneGamePlayersMap{{"p-1", {user_tag::OneGamePlayer{}}}};
     Json tag;
     to_json(tag, record.user_tag);
     EXPECT_EQ(Json::parse(encode_record(record))["userTag"], tag);
@@ -69,8 +75,9 @@ TEST(SessionRecords, APlayerUpdateEndsWithSnakeCaseIsTeamOneAndWritesUnsignedPos
 }
 
 TEST(SessionRecords, ThePremadeMapIsAnObjectFromPuuidToMarker) {
-    EXPECT_EQ(encode_pre_group_map({{"p-\"1", {"队伍1", "success"}}, {"p-2", {"队伍2", "warning"}}}),
-              R"({"p-\"1":{"name":"队伍1","type":"success"},"p-2":{"name":"队伍2","type":"warning"}})");
+    EXPECT_EQ(
+        encode_pre_group_map({{"p-\"1", {"队伍1", "success"}}, {"p-2", {"队伍2", "warning"}}}),
+        R"({"p-\"1":{"name":"队伍1","type":"success"},"p-2":{"name":"队伍2","type":"warning"}})");
     EXPECT_EQ(encode_pre_group_map({}), "{}");
 }
 

@@ -76,22 +76,27 @@ inline lcu::model::Participant world_participant(const WorldGame::Seat& seat, st
 
 inline std::vector<std::string> world_players(const SessionWorld& w) {
     std::vector<std::string> out;
-    for (const auto& [p, c] : w.team_one) out.push_back(p);
-    for (const auto& [p, c] : w.team_two) out.push_back(p);
+    for (const auto& [p, c] : w.team_one)
+        out.push_back(p);
+    for (const auto& [p, c] : w.team_two)
+        out.push_back(p);
     return out;
 }
 
 inline nlohmann::json world_team(const std::vector<std::pair<std::string, std::int32_t>>& team) {
     auto out = nlohmann::json::array();
-    for (const auto& [puuid, champion] : team) out.push_back({{"championId", champion}, {"puuid", puuid}});
+    for (const auto& [puuid, champion] : team)
+        out.push_back({{"championId", champion}, {"puuid", puuid}});
     return out;
 }
 
 // Serves the whole world; the phase is set separately.
 inline void install_world(FakeClient& client, const SessionWorld& w) {
-    client.set_document("lol-summoner/v1/current-summoner", lcu::model::encode_record(world_summoner(w.me)));
+    client.set_document("lol-summoner/v1/current-summoner",
+                        lcu::model::encode_record(world_summoner(w.me)));
     for (const std::string& puuid : world_players(w)) {
-        if (puuid.empty()) continue;
+        if (puuid.empty())
+            continue;
         client.set_document("lol-summoner/v2/summoners/puuid/" + puuid,
                             lcu::model::encode_record(world_summoner(puuid)));
         lcu::model::Rank rank;
@@ -106,7 +111,8 @@ inline void install_world(FakeClient& client, const SessionWorld& w) {
         history.end_index = 49;
         for (const WorldGame& g : w.games) {
             for (std::size_t i = 0; i < g.seats.size(); ++i) {
-                if (g.seats[i].puuid != puuid) continue;
+                if (g.seats[i].puuid != puuid)
+                    continue;
                 lcu::model::Game game;
                 game.game_id = g.id;
                 game.game_creation_date = fmt::format("2024-05-{:02}T12:00:00.000Z", 1 + g.id % 28);
@@ -117,7 +123,8 @@ inline void install_world(FakeClient& client, const SessionWorld& w) {
                 game.queue_id = g.queue;
                 game.platform_id = "HN1";
                 game.participant_identities.push_back(world_identity(puuid));
-                game.participants.push_back(world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
+                game.participants.push_back(
+                    world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
                 history.games.games.push_back(std::move(game));
             }
         }
@@ -129,18 +136,19 @@ inline void install_world(FakeClient& client, const SessionWorld& w) {
         detail.end_of_game_result = "GameComplete";
         for (std::size_t i = 0; i < g.seats.size(); ++i) {
             detail.participant_identities.push_back(world_identity(g.seats[i].puuid));
-            detail.participants.push_back(world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
+            detail.participants.push_back(
+                world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
         }
-        client.set_document(fmt::format("lol-match-history/v1/games/{}", g.id), lcu::model::encode_record(detail));
+        client.set_document(fmt::format("lol-match-history/v1/games/{}", g.id),
+                            lcu::model::encode_record(detail));
     }
-    const nlohmann::json session = {
-        {"phase", "InProgress"},
-        {"gameData",
-         {{"gameId", 77},
-          {"isCustomGame", false},
-          {"queue", {{"type", w.queue_type}, {"id", w.queue_id}}},
-          {"teamOne", world_team(w.team_one)},
-          {"teamTwo", world_team(w.team_two)}}}};
+    const nlohmann::json session = {{"phase", "InProgress"},
+                                    {"gameData",
+                                     {{"gameId", 77},
+                                      {"isCustomGame", false},
+                                      {"queue", {{"type", w.queue_type}, {"id", w.queue_id}}},
+                                      {"teamOne", world_team(w.team_one)},
+                                      {"teamTwo", world_team(w.team_two)}}}};
     client.set_document("lol-gameflow/v1/session", session.dump());
 }
 
