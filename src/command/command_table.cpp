@@ -8,6 +8,7 @@
 #include "command/info.h"
 #include "command/match_history.h"
 #include "command/rank.h"
+#include "command/session.h"
 #include "command/user_tag.h"
 #include "user_tag/tag_commands.h"
 #include "user_tag/user_tag_commands.h"
@@ -43,6 +44,7 @@ std::span<const CommandRow> command_table() {
         // Saved in the order they arrive, like "put_config": both rewrite the settings file.
         rows.push_back(
             ordered_command<user_tag::command_save_tag_configs>("save_tag_configs", {"configs"}));
+        rows.push_back(async_command<get_session_data>("get_session_data", {"appHandle"}));
         return rows;
     }();
     return table;

@@ -185,7 +185,7 @@ std::vector<FakeRequest> FakeClient::requests() const {
     std::vector<FakeRequest> out;
     for (const auto& j : nlohmann::json::parse(r->body))
         out.push_back({j["method"], j["path"], j["query"], j["body"], j["content_type"], j["connection"],
-                       j["authorized"]});
+                       j["authorized"], j.value("in_flight", 1)});
     return out;
 }
 

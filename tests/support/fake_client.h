@@ -23,6 +23,7 @@ struct FakeClientOptions {
 struct FakeRequest {
     std::string method, path, query, body, content_type, connection;
     bool authorized = false;
+    int in_flight = 1;  // requests the client was serving when this one arrived, itself included
 };
 
 // What the client does to matching requests before anything else; see tools/fake-client.

@@ -121,7 +121,8 @@ nlohmann::json FakeState::requests_json() {
                        {"body", r.body},
                        {"content_type", r.content_type},
                        {"connection", r.connection},
-                       {"authorized", r.authorized}});
+                       {"authorized", r.authorized},
+                       {"in_flight", r.in_flight}});
     return out;
 }
 

@@ -37,6 +37,7 @@ struct Rule {
 struct LoggedRequest {
     std::string method, path, query, body, content_type, connection;
     bool authorized = false;
+    int in_flight = 1;  // requests being served when this one arrived, itself included
 };
 
 class FakeState {

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -108,13 +109,25 @@ void stream_body(const httplib::Request& req, std::int64_t size) {
     ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
 }
 
+// Requests inside `serve`, so that the log shows whether a caller overlapped its requests.
+std::atomic<int> g_in_flight{0};
+
+struct InFlight {
+    InFlight() : count(++g_in_flight) {}
+    ~InFlight() { --g_in_flight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+    const int count;
+};
+
 void serve(FakeState& state, const std::string& expected_auth, const httplib::Request& req,
            httplib::Response& res) {
+    const InFlight in_flight;
     const auto q = req.target.find('?');
     const std::string query = q == std::string::npos ? "" : req.target.substr(q + 1);
     const bool authorized = req.get_header_value("Authorization") == expected_auth;
     state.record({req.method, req.path, query, req.body, req.get_header_value("Content-Type"),
-                  req.remote_addr + ":" + std::to_string(req.remote_port), authorized});
+                  req.remote_addr + ":" + std::to_string(req.remote_port), authorized, in_flight.count});
 
     if (auto rule = state.take_rule(req.method, req.path)) {
         switch (rule->action) {

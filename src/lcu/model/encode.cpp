@@ -56,6 +56,7 @@ void encode_into(const TypeDesc* type, const void* value, std::string& out) {
         case Kind::Text: write_text(*static_cast<const std::string*>(value), out); return;
         case Kind::I32: write_integer(*static_cast<const std::int32_t*>(value), out); return;
         case Kind::I64: write_integer(*static_cast<const std::int64_t*>(value), out); return;
+        case Kind::U64: write_integer(*static_cast<const std::uint64_t*>(value), out); return;
         case Kind::F64: {
             // No record that is sent anywhere has a float key; kept total for completeness.
             const double d = *static_cast<const double*>(value);
@@ -67,6 +68,7 @@ void encode_into(const TypeDesc* type, const void* value, std::string& out) {
             out += static_cast<const Json*>(value)->dump(-1, ' ', false, Json::error_handler_t::replace);
             return;
         case Kind::Unit: out += "null"; return;
+        case Kind::Own: type->write(value, out); return;
         case Kind::List: {
             const TypeDesc* element = type->element();
             const std::size_t n = type->size(value);

@@ -12,12 +12,14 @@ std::string expecting_text(const TypeDesc* type) {
         case Kind::Text: return "a string";
         case Kind::I32: return "i32";
         case Kind::I64: return "i64";
+        case Kind::U64: return "u64";
         case Kind::F64: return "f64";
         case Kind::Bool: return "a boolean";
         case Kind::Any: return "any value";
         case Kind::List: return "a sequence";
         case Kind::Record: return fmt::format("struct {}", type->record()->name);
         case Kind::Unit: return "unit";
+        case Kind::Own: return "a value";
     }
     return "a value";
 }

@@ -32,7 +32,9 @@ struct Unit {
     friend bool operator==(Unit, Unit) = default;
 };
 
-enum class Kind : std::uint8_t { Text, I32, I64, F64, Bool, Any, List, Record, Unit };
+// U64 and Own are only ever encoded: U64 for counts and positions, Own for a value that
+// keeps a JSON writer of its own (a record of a module outside the client model).
+enum class Kind : std::uint8_t { Text, I32, I64, U64, F64, Bool, Any, List, Record, Unit, Own };
 
 struct RecordTable;
 
@@ -43,6 +45,7 @@ struct TypeDesc {
     void* (*emplace_back)(void* list) = nullptr;
     std::size_t (*size)(const void* list) = nullptr;
     const void* (*at)(const void* list, std::size_t i) = nullptr;
+    void (*write)(const void* value, std::string& out) = nullptr;  // Kind::Own
 };
 
 enum class Presence : std::uint8_t { Required, Defaulted };
@@ -102,6 +105,7 @@ const RecordTable* table_of() {
 const TypeDesc* text_type();
 const TypeDesc* i32_type();
 const TypeDesc* i64_type();
+const TypeDesc* u64_type();
 const TypeDesc* f64_type();
 const TypeDesc* bool_type();
 const TypeDesc* any_type();
@@ -119,6 +123,10 @@ struct TypeOf<std::int32_t> {
 template <>
 struct TypeOf<std::int64_t> {
     static const TypeDesc* get() { return detail::i64_type(); }
+};
+template <>
+struct TypeOf<std::uint64_t> {
+    static const TypeDesc* get() { return detail::u64_type(); }
 };
 template <>
 struct TypeOf<double> {
@@ -150,6 +158,17 @@ template <class T>
 struct TypeOf<T> {
     static const TypeDesc* get() {
         static constexpr TypeDesc desc{Kind::Record, &detail::table_of<T>};
+        return &desc;
+    }
+};
+
+// A value written by its own function, appended to `out` as one JSON value:
+//   template <> struct TypeOf<Tag> : OwnWriter<Tag, &write_tag> {};
+template <class T, void (*Write)(const T&, std::string&)>
+struct OwnWriter {
+    static void write(const void* value, std::string& out) { Write(*static_cast<const T*>(value), out); }
+    static const TypeDesc* get() {
+        static constexpr TypeDesc desc{Kind::Own, nullptr, nullptr, nullptr, nullptr, nullptr, &write};
         return &desc;
     }
 };
