@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/invocation.h"
+#include "shell/events.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
 
@@ -40,6 +41,7 @@ struct App::Impl {
     std::vector<std::string> argv;
 
     std::string bridge_token;  // known only to the page's top frame
+    EventHold events;          // the latest of each event, for a page that installs its dispatcher late
     WebKitWebContext* web_context = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
     GtkWidget* window = nullptr;
