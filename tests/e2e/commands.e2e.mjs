@@ -182,7 +182,7 @@ test('the game-data lists load once the client is there: champion options and im
 test('while 32 client-bound commands hang, "get_config" and a cached image still answer', async () => {
   const r = await fetch(`http://127.0.0.1:${client.control}/rules`, {
     method: 'POST',
-    body: JSON.stringify({ method: 'GET', path: 'lol-summoner/v1/summoners', action: 'delay', delay_ms: 20000, times: 32 }),
+    body: JSON.stringify({ method: 'GET', path: 'lol-summoner/v1/summoners*', action: 'delay', delay_ms: 20000, times: 32 }),
   });
   assert.equal(r.status, 204);
   // Names of their own, so that no answer comes from the summoner cache.
