@@ -1,6 +1,7 @@
 #pragma once
 // One row of the command table: a name, where it runs, and how its arguments are decoded
-// and its result encoded. Rows are made from a body with `sync_command` or `async_command`:
+// and its result encoded. Rows are made from a body with `sync_command`, `async_command`
+// (the body may talk to the game client), `local_command` (it never does) or `ordered_command`:
 //
 //   async_command<get_match_history_by_name>("get_match_history_by_name",
 //                                            {"name", "begIndex", "endIndex"})
@@ -26,8 +27,9 @@ namespace kestrune::command {
 
 enum class CommandKind {
     Sync,   // runs on the calling (main) thread; the payload is not read
-    Async,  // runs as a task on the command lane
-    // Runs on the command lane like Async, but one call at a time, in the order the calls
+    Async,  // runs as a task on the command lane: it may wait on the game client
+    Local,  // runs as a task on the local lane: it never touches the client, so never waits behind it
+    // Runs on the local lane like Local, but one call at a time, in the order the calls
     // arrived: settings writes, whose later call must win in the cache and in the file.
     Ordered,
 };
@@ -121,6 +123,18 @@ CommandRow async_command(std::string_view name, const std::string_view (&keys)[N
 template <auto Body>
 CommandRow async_command(std::string_view name) {
     return detail::make_row<Body, 0>(name, CommandKind::Async, {});
+}
+
+template <auto Body, std::size_t N = 0>
+CommandRow local_command(std::string_view name, const std::string_view (&keys)[N]) {
+    std::array<std::string_view, N> list{};
+    for (std::size_t i = 0; i < N; ++i) list[i] = keys[i];
+    return detail::make_row<Body, N>(name, CommandKind::Local, list);
+}
+
+template <auto Body>
+CommandRow local_command(std::string_view name) {
+    return detail::make_row<Body, 0>(name, CommandKind::Local, {});
 }
 
 template <auto Body, std::size_t N>

@@ -18,7 +18,7 @@ namespace kestrune::command {
 std::span<const CommandRow> command_table() {
     static const std::vector<CommandRow> table = [] {
         std::vector<CommandRow> rows;
-        rows.push_back(async_command<get_config>("get_config", {"key"}));
+        rows.push_back(local_command<get_config>("get_config", {"key"}));
         rows.push_back(ordered_command<put_config>("put_config", {"key", "value"}));
         rows.push_back(sync_command<get_game_modes>("get_game_modes"));
         rows.push_back(sync_command<get_champion_options>("get_champion_options"));
@@ -40,7 +40,7 @@ std::span<const CommandRow> command_table() {
                                                                              {"name", "mode"}));
         rows.push_back(async_command<user_tag::command_get_user_tag_by_puuid>("get_user_tag_by_puuid",
                                                                               {"puuid", "mode"}));
-        rows.push_back(async_command<user_tag::command_get_all_tag_configs>("get_all_tag_configs"));
+        rows.push_back(local_command<user_tag::command_get_all_tag_configs>("get_all_tag_configs"));
         // Saved in the order they arrive, like "put_config": both rewrite the settings file.
         rows.push_back(
             ordered_command<user_tag::command_save_tag_configs>("save_tag_configs", {"configs"}));

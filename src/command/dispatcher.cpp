@@ -48,7 +48,7 @@ void enqueue_ordered(const CommandRow* row, std::shared_ptr<Invocation> call) {
         if (queue.draining) return;
         queue.draining = true;
     }
-    Runtime::instance().spawn_detached(Lane::Command, [&queue](std::stop_token) {
+    Runtime::instance().spawn_detached(Lane::Local, [&queue](std::stop_token) {
         for (;;) {
             OrderedCall next;
             {
@@ -109,7 +109,8 @@ bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation)
         enqueue_ordered(row, std::move(call));
         return true;
     }
-    Runtime::instance().spawn_detached(Lane::Command, [row, call](std::stop_token) {
+    const Lane lane = row->kind == CommandKind::Local ? Lane::Local : Lane::Command;
+    Runtime::instance().spawn_detached(lane, [row, call](std::stop_token) {
         call->responder.answer(row->run(call->payload, call->app));
     });
     return true;

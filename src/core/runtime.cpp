@@ -100,6 +100,7 @@ struct Runtime::Pool {
 
 Runtime::Runtime() {
     pools_[static_cast<int>(Lane::Command)] = std::make_unique<Pool>(16);
+    pools_[static_cast<int>(Lane::Local)] = std::make_unique<Pool>(4);
     pools_[static_cast<int>(Lane::Analysis)] = std::make_unique<Pool>(16);
     pools_[static_cast<int>(Lane::Asset)] = std::make_unique<Pool>(8);
     pools_[static_cast<int>(Lane::Page)] = std::make_unique<Pool>(4);

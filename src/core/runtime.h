@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide task runtime. Short tasks run on worker pools, one pool per lane,
-// so that a slow game client stalling one kind of work (analyses, image fetches) never
-// takes the capacity of another (commands). Long-lived loops get a thread each.
+// so that a slow game client stalling one kind of work (client-bound commands, analyses,
+// image fetches) never takes the capacity of another (local commands, the page's files).
+// A full pool queues its tasks; it never grows past its cap. Long-lived loops get a
+// thread each, so no pool can starve the monitor or the automation loops.
 // Every task carries a stop token; sleeps and intervals (core/clock.h) wake on it.
 
 #include <functional>
@@ -11,7 +13,8 @@
 namespace kestrune {
 
 enum class Lane {
-    Command,   // page commands
+    Command,   // page commands that talk to the game client: bounded, may wait on it
+    Local,     // page commands that never touch the client (settings, options, tag rules)
     Analysis,  // session analyses and other fan-out work
     Asset,     // image fetches behind the "asset" scheme
     Page,      // the page's own files: never behind image fetches that wait on the client
@@ -52,7 +55,7 @@ public:
 private:
     Runtime();
     struct Pool;
-    std::unique_ptr<Pool> pools_[4];
+    std::unique_ptr<Pool> pools_[5];
 };
 
 // The stop token of the task running on this thread (a never-stopping token elsewhere).

@@ -1,5 +1,7 @@
-// The page bridge: window.webkit.messageHandlers.ipc.postMessage({cmd, args}) in, a JSON value
-// or an error message back; native events out through the page's dispatch function.
+// The page bridge: window.webkit.messageHandlers.ipc.postMessage({cmd, args}) in, the answer's
+// JSON text or an error message back; native events out, as JSON text, through the page's
+// dispatch function. The page's client module parses both: a value built here would reach the
+// page with its object keys in random order, and cost many times a string of the same size.
 
 #include <cstring>
 #include <random>
@@ -31,10 +33,14 @@ std::string random_token() {
 // Runs at document start in the top frame only. On the page's own origin it defines the
 // shell's globals and binds the bridge to a token that only this frame knows, so messages
 // from any other frame or origin carry none and are refused.
+//
+// Events: the page installs its dispatcher as `dispatch`, and that asks the shell for the
+// events it holds; the shell delivers every event through `deliver`, which passes it on once
+// a dispatcher is there and never gives the same event (by its seq, per name) twice.
 std::string bridge_script(const std::string& token) {
     return fmt::format(R"JS((function () {{
   if (window.top !== window || location.protocol !== '{scheme}:' || location.host !== 'localhost') return;
-  window.__KESTRUNE__ = {{ assetBaseUrl: '{asset}' }};
+  var globals = window.__KESTRUNE__ = {{ assetBaseUrl: '{asset}' }};
   var handlers = window.webkit && window.webkit.messageHandlers;
   var ipc = handlers && handlers.ipc;
   if (!ipc) return;
@@ -73,14 +79,49 @@ std::string bridge_script(const std::string& token) {
   // The handler's script object is only a wrapper: once nothing holds it, the collector may
   // drop it, and the next look-up makes a fresh one without the token. Holding it here keeps
   // this one, and with it the bridge, for the page's whole life.
-  Object.defineProperty(window.__KESTRUNE__, 'ipc', {{ value: ipc, writable: false, configurable: false }});
+  Object.defineProperty(globals, 'ipc', {{ value: ipc, writable: false, configurable: false }});
+  var dispatcher;
+  var seen = Object.create(null);
+  Object.defineProperty(globals, 'dispatch', {{
+    get: function () {{ return dispatcher; }},
+    set: function (fn) {{
+      var fresh = typeof fn === 'function' && fn !== dispatcher;
+      dispatcher = fn;
+      if (fresh) post({{ token: '{token}', listening: true }}).then(null, function () {{}});
+    }},
+    enumerable: true, configurable: false
+  }});
+  Object.defineProperty(globals, 'deliver', {{
+    value: function (seq, name, text) {{
+      if (typeof dispatcher !== 'function' || (seen[name] || 0) >= seq) return;
+      seen[name] = seq;
+      dispatcher(name, text);
+    }},
+    writable: false, configurable: false
+  }});
 }})();)JS",
                        fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token),
                        fmt::arg("max_bytes", kMaxMessageBytes), fmt::arg("max_depth", kMaxMessageDepth),
                        fmt::arg("too_large", message_too_large_text()), fmt::arg("too_deep", message_too_deep_text()));
 }
 
-// A reply kept until the answer arrives; the reply value is built in the message's context.
+std::string js_string(const std::string& text) {
+    return command::Json(text).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+// Main thread. Hands one event to the page; a page without a dispatcher lets it pass, and
+// gets it from the hold when it installs one.
+void deliver_event(App::Impl& impl, const EventHold::Event& event) {
+    if (impl.closed || !impl.view) return;
+    const std::string script = fmt::format(
+        "(function(k){{if(k&&typeof k.deliver==='function')try{{k.deliver({},{},{});}}catch(e){{}}}})"
+        "(window.__KESTRUNE__)",
+        event.seq, js_string(event.name), js_string(event.payload_json));
+    webkit_web_view_evaluate_javascript(impl.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+}
+
+// A reply kept until the answer arrives; the reply string is built in the message's context.
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* js_context;
@@ -89,13 +130,9 @@ struct PendingReply {
 void answer_on_ui(PendingReply pending, Result<std::string> result) {
     post_to_ui([pending, result = std::move(result)] {
         if (result) {
-            JSCValue* value = jsc_value_new_from_json(pending.js_context, result->c_str());
-            if (value) {
-                webkit_script_message_reply_return_value(pending.reply, value);
-                g_object_unref(value);
-            } else {
-                webkit_script_message_reply_return_error_message(pending.reply, "the answer is not valid JSON");
-            }
+            JSCValue* value = jsc_value_new_string(pending.js_context, result->c_str());
+            webkit_script_message_reply_return_value(pending.reply, value);
+            g_object_unref(value);
         } else {
             webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
         }
@@ -187,6 +224,12 @@ void route_message(App::Impl& impl, JSCValue* value, command::Responder& respond
         responder.answer(fail("the bridge is not available here"));
         return;
     }
+    // The page installed its dispatcher: it gets what it missed, oldest first.
+    if (const auto listening = envelope.find("listening"); listening != envelope.end() && *listening == true) {
+        for (const auto& event : impl.events.events()) deliver_event(impl, event);
+        responder.answer(std::string("null"));
+        return;
+    }
     const command::Json& message = envelope["message"];
     const command::Json* cmd = message.is_object() && message.contains("cmd") ? &message["cmd"] : nullptr;
     if (!cmd || !cmd->is_string()) {
@@ -256,14 +299,10 @@ void install_bridge(App::Impl& impl) {
 void install_event_sink(App::Impl& impl) {
     App::Impl* target = &impl;
     set_event_sink([target](std::string name, std::string payload) {
-        // Any thread: build the call here, evaluate it on the main loop in every view.
-        const std::string script = fmt::format(
-            "(function(k){{if(k&&typeof k.dispatch==='function')k.dispatch({},{});}})(window.__KESTRUNE__)",
-            command::Json(name).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace), payload);
-        post_to_ui([target, script] {
-            if (target->closed || !target->view) return;
-            webkit_web_view_evaluate_javascript(target->view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                                nullptr, nullptr);
+        // Any thread: hold and deliver on the main loop, so the hold and the order are one.
+        post_to_ui([target, name = std::move(name), payload = std::move(payload)]() mutable {
+            if (target->closed) return;
+            deliver_event(*target, target->events.hold(std::move(name), std::move(payload)));
         });
     });
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/log.h"
 
@@ -41,6 +42,14 @@ void emit_event(std::string_view name, const nlohmann::ordered_json& payload) {
 void emit_event(std::string_view name, const nlohmann::json& payload) {
     emit_text(name, encode(payload));
 }
+
+const EventHold::Event& EventHold::hold(std::string name, std::string payload_json) {
+    std::erase_if(held_, [&](const Event& e) { return e.name == name; });
+    held_.push_back({next_seq_++, std::move(name), std::move(payload_json)});
+    return held_.back();
+}
+
+std::vector<EventHold::Event> EventHold::events() const { return held_; }
 
 void set_event_sink(EventSink sink) {
     std::lock_guard lock(g_mutex);

@@ -213,6 +213,42 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
     return keep.empty() ? TRUE : FALSE;
 }
 
+// Whether the machine can composite in hardware: a render node of a real GPU, and no software
+// GL asked for. On software GL, accelerated compositing costs several times the CPU and much
+// more memory, and paints blank frames after a page change.
+bool hardware_gl_available() {
+    const char* soft = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && g_strcmp0(soft, "0") != 0) return false;
+    const char* gallium = g_getenv("GALLIUM_DRIVER");
+    if (gallium && (g_str_has_prefix(gallium, "llvmpipe") || g_str_has_prefix(gallium, "softpipe"))) return false;
+    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+    if (!dir) return false;
+    bool found = false;
+    while (const char* name = g_dir_read_name(dir)) {
+        if (!g_str_has_prefix(name, "renderD")) continue;
+        const std::string node = fmt::format("/dev/dri/{}", name);
+        // A virtual node (vgem) has no GL of its own: Mesa falls back to software on it.
+        gchar* driver = g_file_read_link(fmt::format("/sys/class/drm/{}/device/driver", name).c_str(), nullptr);
+        const bool virtual_node = driver && g_str_has_suffix(driver, "/vgem");
+        g_free(driver);
+        if (!virtual_node && access(node.c_str(), R_OK | W_OK) == 0) {
+            found = true;
+            break;
+        }
+    }
+    g_dir_close(dir);
+    return found;
+}
+
+// "on" or "off" in KESTRUNE_ACCELERATION overrides the choice, to measure the other way.
+WebKitHardwareAccelerationPolicy acceleration_policy() {
+    const char* forced = g_getenv("KESTRUNE_ACCELERATION");
+    if (g_strcmp0(forced, "on") == 0) return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    if (g_strcmp0(forced, "off") == 0) return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+    return hardware_gl_available() ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                   : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
 void build_view(App::Impl& impl) {
     const context::WindowConfig& w = impl.context.window;
     impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.web_context,
@@ -227,6 +263,10 @@ void build_view(App::Impl& impl) {
     webkit_settings_set_allow_universal_access_from_file_urls(s, FALSE);
     webkit_settings_set_allow_modal_dialogs(s, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+    const WebKitHardwareAccelerationPolicy policy = acceleration_policy();
+    webkit_settings_set_hardware_acceleration_policy(s, policy);
+    KLOG_INFO(kTarget, "Accelerated compositing {}",
+              policy == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER ? "off" : "on");
     if (w.transparent) {
         const GdkRGBA clear = {0, 0, 0, 0};
         webkit_web_view_set_background_color(impl.view, &clear);

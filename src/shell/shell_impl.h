@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command/invocation.h"
+#include "shell/events.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
 
@@ -43,6 +44,7 @@ struct App::Impl {
     std::vector<std::string> argv;
 
     std::string bridge_token;  // known only to the page's top frame
+    EventHold events;          // the latest of each event, for a page that installs its dispatcher late
     WebKitWebContext* web_context = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
     GtkWidget* window = nullptr;

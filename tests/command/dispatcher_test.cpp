@@ -231,6 +231,47 @@ TEST(Dispatcher, ConcurrentCallsAllAnswer) {
     }
 }
 
+std::shared_future<void> g_client_answers;
+Result<Json> hung_lookup(std::string name) {
+    g_client_answers.wait();
+    return Json(name);
+}
+Result<Json> local_read(std::string key) { return Json(key); }
+Result<void> local_write(std::string key) { return key.empty() ? fail("no key") : ok(); }
+
+// Commands that never touch the client run on a lane of their own: however many client-bound
+// commands hang, and however many more queue behind them, they answer.
+TEST(Dispatcher, LocalCommandsNeverWaitBehindHungClientCommands) {
+    static const std::vector<CommandRow> rows = {
+        async_command<hung_lookup>("get_summoner_by_name", {"name"}),
+        local_command<local_read>("get_config", {"key"}),
+        ordered_command<local_write>("put_config", {"key"}),
+    };
+    std::promise<void> release;
+    g_client_answers = release.get_future().share();
+    constexpr int kHung = 48;  // more than the client lane's workers
+    std::vector<std::promise<Result<std::string>>> hung(kHung);
+    std::vector<std::future<Result<std::string>>> hung_answers;
+    for (auto& p : hung) hung_answers.push_back(p.get_future());
+    for (int i = 0; i < kHung; ++i) {
+        Invocation inv{"get_summoner_by_name", Json{{"name", std::to_string(i)}}, AppHandle{},
+                       Responder([&hung, i](Result<std::string> r) { hung[i].set_value(std::move(r)); })};
+        ASSERT_TRUE(dispatch_command(rows, inv));
+    }
+    for (const std::string_view name : {"get_config", "put_config"}) {
+        std::promise<Result<std::string>> answer;
+        Invocation inv{std::string(name), Json{{"key", "theme"}}, AppHandle{},
+                       Responder([&answer](Result<std::string> r) { answer.set_value(std::move(r)); })};
+        ASSERT_TRUE(dispatch_command(rows, inv));
+        auto f = answer.get_future();
+        ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready) << name;
+        EXPECT_TRUE(f.get().has_value()) << name;
+    }
+    for (auto& f : hung_answers) EXPECT_EQ(f.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    release.set_value();
+    for (int i = 0; i < kHung; ++i) EXPECT_EQ(*hung_answers[i].get(), fmt::format(R"("{}")", i));
+}
+
 TEST(Responder, AnswersExactlyOnceAndNeverLeavesACallPending) {
     std::vector<Result<std::string>> answers;
     {
@@ -296,11 +337,16 @@ const std::vector<PageCommand>& page_commands() {
 
 TEST(CommandTable, EveryRowIsACommandOfThePageAndRunsWhereItShould) {
     ASSERT_EQ(page_commands().size(), 21u);
+    // Settings and tag rules never touch the client: they stay off the client-bound lane.
+    const std::set<std::string_view> local = {"get_config", "put_config", "get_all_tag_configs", "save_tag_configs"};
     for (const CommandRow& row : command_table()) {
         auto it = std::find_if(page_commands().begin(), page_commands().end(),
                                [&](const PageCommand& c) { return c.name == row.name; });
         ASSERT_NE(it, page_commands().end()) << row.name;
         EXPECT_EQ(row.kind == CommandKind::Sync, it->sync) << row.name;
+        if (local.contains(row.name)) {
+            EXPECT_NE(row.kind, CommandKind::Async) << row.name;
+        }
     }
 }
 

@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { clientRequests } from './fake-client.mjs';
 import { freePort, required, startSession } from './harness.mjs';
 
 const PUUID = '7c1f0a52-3d1e-5b8a-9f64-0d2c4e6a8b10';
@@ -176,4 +177,27 @@ test('the game-data lists load once the client is there: champion options and im
   assert.deepEqual(await loadImage('asset://localhost/champion/1'), { result: 'load', width: 48 });
   assert.deepEqual(await loadImage('asset://localhost/champion/abc'), { result: 'error' });
   assert.deepEqual(await loadImage('asset://localhost/champion/9999'), { result: 'error' });
+});
+
+test('while 32 client-bound commands hang, "get_config" and a cached image still answer', async () => {
+  const r = await fetch(`http://127.0.0.1:${client.control}/rules`, {
+    method: 'POST',
+    body: JSON.stringify({ method: 'GET', path: 'lol-summoner/v1/summoners*', action: 'delay', delay_ms: 20000, times: 32 }),
+  });
+  assert.equal(r.status, 204);
+  // Names of their own, so that no answer comes from the summoner cache.
+  await browser.execute(() => {
+    window.hung = { answered: 0 };
+    for (let i = 0; i < 32; i++) {
+      window.testPage.invoke('get_summoner_by_name', { name: `hang${i}#1` })
+        .finally(() => { window.hung.answered += 1; });
+    }
+  });
+  await browser.waitUntil(async () => (await clientRequests(client))
+    .filter((q) => q.path.includes('lol-summoner/v1/summoners') && q.query.includes('hang')).length >= 16,
+  { timeout: 30000, timeoutMsg: 'the hanging look-ups never reached the client' });
+  const config = await invoke('get_config', { key: 'theme' });
+  assert.equal(config.ok, true, config.message);
+  assert.deepEqual(await loadImage('asset://localhost/champion/1'), { result: 'load', width: 48 });
+  assert.equal(await browser.execute(() => window.hung.answered), 0);
 });

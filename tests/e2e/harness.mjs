@@ -102,9 +102,11 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
   const driverBinary = process.env.KESTRUNE_E2E_WEBDRIVER || 'WebKitWebDriver';
   const home = mkdtempSync(join(tmpdir(), 'kestrune-e2e-'));
   const port = await freePort();
-  // Compositing stays on: with WEBKIT_DISABLE_COMPOSITING_MODE the driver's screenshots never return.
+  // Compositing stays on (the program would turn it off on this software-rendered display):
+  // without it the driver's screenshots never return once the page has changed.
   const env = {
     ...process.env,
+    KESTRUNE_ACCELERATION: 'on',
     XDG_DATA_HOME: join(home, 'data'),
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config'),

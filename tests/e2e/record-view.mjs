@@ -80,10 +80,16 @@ export async function picturesSettled(browser) {
 }
 
 // Calls a command over the bridge as the page does: {ok, value} or {ok: false, message}.
+// `keys` is the answer's object keys in the order the page's parse gives them (the
+// driver's way back does not keep the order of `value`).
 export function invoke(browser, cmd, args) {
   return browser.executeAsync((c, a, done) => {
     window.webkit.messageHandlers.ipc.postMessage({ cmd: c, args: a }).then(
-      (value) => done({ ok: true, value }),
+      (text) => {
+        const value = JSON.parse(text);
+        const keys = value !== null && typeof value === 'object' && !Array.isArray(value) ? Object.keys(value) : [];
+        done({ ok: true, value, keys });
+      },
       (e) => done({ ok: false, message: e instanceof Error ? e.message : String(e) }));
   }, cmd, args ?? {});
 }

@@ -1,4 +1,5 @@
 // Events from any thread reach the installed sink whole; without a sink they are dropped.
+// The hold keeps the latest of each name for a page that listens late.
 
 #include <mutex>
 #include <string>
@@ -42,6 +43,31 @@ TEST(Events, ReachTheSinkFromAnyThreadAsCompactJson) {
     EXPECT_EQ(seen[8], (std::pair<std::string, std::string>{"game-state-changed", R"({"connected":false})"}));
     EXPECT_EQ(seen[9].first, "bad-text");
     EXPECT_EQ(seen[9].second, "\"ok\xEF\xBF\xBD\"");
+}
+
+// What a page that starts listening late is given: the latest of each name, once each, in
+// the order they were emitted, each with a seq above any before it.
+TEST(EventHold, KeepsTheLatestOfEachNameInEmissionOrder) {
+    EventHold hold;
+    EXPECT_TRUE(hold.events().empty());
+    const auto first = hold.hold("game-state-changed", R"({"connected":false})").seq;
+    hold.hold("session-complete", "1");
+    hold.hold("game-state-changed", R"({"connected":true})");
+    hold.hold("asset-lists-loaded", "null");
+
+    const auto held = hold.events();
+    ASSERT_EQ(held.size(), 3u);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& e : held) got.emplace_back(e.name, e.payload_json);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                       {"session-complete", "1"},
+                       {"game-state-changed", R"({"connected":true})"},
+                       {"asset-lists-loaded", "null"}}));
+    EXPECT_GT(held[0].seq, first);
+    EXPECT_LT(held[0].seq, held[1].seq);
+    EXPECT_LT(held[1].seq, held[2].seq);
+    // Reading the hold does not empty it: a page loaded again gets the same state.
+    EXPECT_EQ(hold.events().size(), 3u);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ import { createPinia } from 'pinia'
 import App from '@/App.vue'
 import { router } from '@/router'
 import { installDispatch } from '@/api/shell'
-import { installFakeShell, removeFakeShell } from './support/fakeShell'
+import { emitEvent, installFakeShell, removeFakeShell } from './support/fakeShell'
 
 const summoner = { gameName: 'Some One', tagLine: 'TAG', summonerLevel: 321, profileIconId: 29, puuid: 'p-1' }
 let wrapper: VueWrapper | undefined
@@ -27,7 +27,7 @@ it('a connected event that arrives while "/" still leads to "/Loading" opens the
   installDispatch()
   wrapper = mount(App, { global: { plugins: [createPinia(), router] }, attachTo: document.body })
   expect(router.currentRoute.value.path).toBe('/')
-  window.__KESTRUNE__!.dispatch!('game-state-changed', { connected: true, phase: 'Lobby', summoner })
+  emitEvent('game-state-changed', { connected: true, phase: 'Lobby', summoner })
   await vi.waitFor(() => expect(router.currentRoute.value.path).toBe('/Record'), { timeout: 20000, interval: 10 })
   expect(router.currentRoute.value.query).toEqual({ name: 'Some One#TAG' })
 })

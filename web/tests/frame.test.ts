@@ -6,7 +6,7 @@ import App from '@/App.vue'
 import { router } from '@/router'
 import { installDispatch } from '@/api/shell'
 import { useSettingsStore } from '@/stores/settings'
-import { installFakeShell, removeFakeShell, settle, type Handler } from './support/fakeShell'
+import { emitEvent, installFakeShell, removeFakeShell, settle, type Handler } from './support/fakeShell'
 
 const summoner = { gameName: 'Some One', tagLine: 'TAG', summonerLevel: 321, profileIconId: 29, puuid: 'p-1' }
 
@@ -25,7 +25,7 @@ async function mountPage(path = '/') {
 }
 
 function emit(payload: unknown) {
-  window.__KESTRUNE__!.dispatch!('game-state-changed', payload)
+  emitEvent('game-state-changed', payload)
 }
 
 // Route components load on first use, which takes a moment under the test runner.

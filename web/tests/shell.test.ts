@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { isProxy, reactive } from 'vue'
 import { appWindow, assetUrl, installDispatch, invoke, listen, NO_SHELL_TEXT } from '@/api/shell'
-import { installFakeShell, removeFakeShell, settle } from './support/fakeShell'
+import { emitEvent, installFakeShell, removeFakeShell, settle } from './support/fakeShell'
 
 afterEach(removeFakeShell)
 
@@ -32,7 +32,7 @@ describe('invoke', () => {
         ipc: {
           postMessage: (message) => {
             seen.push(message.args)
-            return Promise.resolve(null)
+            return Promise.resolve('null')
           },
         },
       },
@@ -41,6 +41,14 @@ describe('invoke', () => {
     await invoke('save_tag_configs', { configs })
     expect(isProxy((seen[0] as { configs: unknown }).configs)).toBe(false)
     expect(seen[0]).toStrictEqual({ configs: [{ id: 'a', scope: 'global' }] })
+  })
+
+  it('parses the answer text, so object keys keep the order they were written in', async () => {
+    window.webkit = {
+      messageHandlers: { ipc: { postMessage: () => Promise.resolve('{"puuid":"p","gameName":"晨星","tagLine":"10086","accountId":1}') } },
+    }
+    const summoner = await invoke<Record<string, unknown>>('get_summoner_by_name', { name: '晨星#10086' })
+    expect(Object.keys(summoner)).toEqual(['puuid', 'gameName', 'tagLine', 'accountId'])
   })
 
   it('rejects with a clear text outside the program', async () => {
@@ -57,11 +65,11 @@ describe('events', () => {
     const second = listen<number>('game-state-changed', (e) => seen.push(`b:${e.payload}`))
     listen('session-complete', () => seen.push('other'))
     const dispatch = window.__KESTRUNE__!.dispatch!
-    dispatch('game-state-changed', 1)
+    dispatch('game-state-changed', '1')
     first()
-    dispatch('game-state-changed', 2)
+    dispatch('game-state-changed', '2')
     second()
-    dispatch('game-state-changed', 3)
+    dispatch('game-state-changed', '3')
     expect(seen).toEqual(['a:game-state-changed:1', 'b:1', 'b:2'])
   })
 
@@ -72,7 +80,7 @@ describe('events', () => {
       throw new Error('bad handler')
     })
     const b = listen('boom', (e) => ids.push(e.id))
-    window.__KESTRUNE__!.dispatch!('boom', null)
+    emitEvent('boom', null)
     expect(ids).toHaveLength(1)
     expect(spy).toHaveBeenCalled()
     a()
@@ -82,18 +90,30 @@ describe('events', () => {
   it('the ending function can also be awaited', async () => {
     const seen: unknown[] = []
     const unlisten = await listen('session-complete', (e) => seen.push(e.payload))
-    window.__KESTRUNE__!.dispatch!('session-complete', 1)
+    emitEvent('session-complete', 1)
     unlisten()
-    window.__KESTRUNE__!.dispatch!('session-complete', 2)
+    emitEvent('session-complete', 2)
     const viaThen = await new Promise<() => void>((resolve) => listen('session-complete', (e) => seen.push(e.payload)).then(resolve))
-    window.__KESTRUNE__!.dispatch!('session-complete', 3)
+    emitEvent('session-complete', 3)
     viaThen()
-    window.__KESTRUNE__!.dispatch!('session-complete', 4)
+    emitEvent('session-complete', 4)
     expect(seen).toEqual([1, 3])
   })
 
+  it('parses each payload text once and drops one that is not JSON', () => {
+    const seen: unknown[] = []
+    const spy = vi.spyOn(console, 'error').mockImplementation(() => {})
+    const off = listen('game-state-changed', (e) => seen.push(e.payload))
+    const dispatch = window.__KESTRUNE__!.dispatch!
+    dispatch('game-state-changed', '{"connected":true,"phase":null}')
+    dispatch('game-state-changed', '{"connected":')
+    expect(seen).toEqual([{ connected: true, phase: null }])
+    expect(spy).toHaveBeenCalled()
+    off()
+  })
+
   it('an unknown event name is ignored', () => {
-    expect(() => window.__KESTRUNE__!.dispatch!('nobody-listens', {})).not.toThrow()
+    expect(() => emitEvent('nobody-listens', {})).not.toThrow()
   })
 })
 

@@ -1,6 +1,8 @@
 // The page's only way to the native side: commands go through the WebKit
 // message handler "ipc", events arrive through the dispatch function that this
-// module installs on the object the shell injects at document start.
+// module installs on the object the shell injects at document start. Answers
+// and event payloads arrive as JSON text and are parsed here, so their object
+// keys keep the order the native side wrote them in.
 
 export type EventRecord<T = unknown> = { event: string; id: number; payload: T }
 export type EventHandler<T = unknown> = (event: EventRecord<T>) => void
@@ -10,7 +12,7 @@ type IpcHandler = { postMessage(message: { cmd: string; args: Record<string, unk
 
 type ShellGlobals = {
   assetBaseUrl?: string
-  dispatch?: (eventName: string, payload: unknown) => void
+  dispatch?: (eventName: string, payloadJson: string) => void
 }
 
 declare global {
@@ -48,7 +50,7 @@ export async function invoke<T = unknown>(cmd: string, args?: Record<string, unk
     // The bridge cannot clone the page's reactive proxies; the native side
     // reads JSON anyway, so the arguments travel as plain JSON values.
     const plain = args === undefined ? {} : (JSON.parse(JSON.stringify(args)) as Record<string, unknown>)
-    return (await ipc.postMessage({ cmd, args: plain })) as T
+    return JSON.parse((await ipc.postMessage({ cmd, args: plain })) as string) as T
   } catch (reason) {
     throw errorText(reason)
   }
@@ -57,9 +59,16 @@ export async function invoke<T = unknown>(cmd: string, args?: Record<string, unk
 const subscribers = new Map<string, Map<number, EventHandler>>()
 let nextSubscription = 1
 
-function dispatch(eventName: string, payload: unknown): void {
+function dispatch(eventName: string, payloadJson: string): void {
   const handlers = subscribers.get(eventName)
   if (!handlers) return
+  let payload: unknown
+  try {
+    payload = JSON.parse(payloadJson)
+  } catch (error) {
+    console.error(`the payload of "${eventName}" is not JSON`, error)
+    return
+  }
   // A copy, so a handler that unsubscribes does not disturb this round.
   for (const [id, handler] of [...handlers]) {
     try {
@@ -70,7 +79,8 @@ function dispatch(eventName: string, payload: unknown): void {
   }
 }
 
-/** Installs the dispatch function the shell calls for every native event. */
+/** Installs the dispatch function the shell calls for every native event; the
+ * shell then delivers the latest event of each name sent before. */
 export function installDispatch(): void {
   const globals = (window.__KESTRUNE__ ??= {})
   globals.dispatch = dispatch

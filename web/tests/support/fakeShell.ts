@@ -1,6 +1,7 @@
 // A stand-in for the WebKit bridge: each command name maps to a handler whose
-// return value resolves the call and whose throw rejects it with an Error, as
-// the real shell does. Every call is recorded.
+// return value resolves the call (as its JSON text, as the real shell answers)
+// and whose throw rejects it with an Error, as the real shell does. Every call
+// is recorded.
 export type Call = { cmd: string; args: Record<string, unknown> }
 export type Handler = (args: Record<string, any>) => unknown
 
@@ -15,9 +16,12 @@ export function installFakeShell(handlers: Record<string, Handler> = {}) {
           const handler = table[cmd]
           if (!handler) return Promise.reject(new Error(`unknown command ${cmd}`))
           try {
-            return Promise.resolve(handler(args)).catch((text) => {
-              throw new Error(String(text))
-            })
+            return Promise.resolve(handler(args)).then(
+              (value) => JSON.stringify(value ?? null),
+              (text) => {
+                throw new Error(String(text))
+              },
+            )
           } catch (text) {
             return Promise.reject(new Error(String(text)))
           }
@@ -30,6 +34,11 @@ export function installFakeShell(handlers: Record<string, Handler> = {}) {
     handlers: table,
     callsOf: (cmd: string) => calls.filter((call) => call.cmd === cmd).map((call) => call.args),
   }
+}
+
+/** Sends a native event to the page's dispatcher as the shell does: its payload as JSON text. */
+export function emitEvent(name: string, payload: unknown): void {
+  window.__KESTRUNE__!.dispatch!(name, JSON.stringify(payload))
 }
 
 export function removeFakeShell(): void {

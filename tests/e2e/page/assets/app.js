@@ -1,8 +1,9 @@
-// The test page's own client of the bridge: invoke, events and the title bar.
+// The test page's own client of the bridge: invoke, events and the title bar. Answers and
+// event payloads arrive as JSON text.
 (function () {
   const ipc = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
   function invoke(cmd, args) {
-    return ipc.postMessage({ cmd: cmd, args: args || {} });
+    return ipc.postMessage({ cmd: cmd, args: args || {} }).then(function (text) { return JSON.parse(text); });
   }
   window.testPage = { invoke: invoke, events: [] };
 
@@ -14,7 +15,8 @@
     invoke('put_config', { key: 'e2e.reloadProbe', value: probe });
   }
 
-  window.__KESTRUNE__.dispatch = function (name, payload) {
+  window.__KESTRUNE__.dispatch = function (name, text) {
+    const payload = JSON.parse(text);
     window.testPage.events.push({ name: name, payload: payload });
     document.getElementById('last-event').textContent = name + ' ' + JSON.stringify(payload);
   };

@@ -1,0 +1,259 @@
+// The page benchmark: the release program under WebKitWebDriver beside the simulated client,
+// and a bare WebKitGTK window as the floor of the stack. Prints min/median/max over the runs.
+//   node page_bench.mjs --build <release build> [--runs 5] [--idle 60] [--acceleration on|off]
+// Run it through bench/page/run, which gives it a display and a process list of its own.
+
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, '..', '..');
+const require = createRequire(join(repo, 'tests', 'e2e', 'package.json'));
+const { remote } = await import(pathToFileURL(require.resolve('webdriverio')).href);
+
+const opts = { build: join(repo, 'build', 'release'), runs: 5, idle: 60, acceleration: '' };
+for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+opts.runs = Number(opts.runs);
+opts.idle = Number(opts.idle);
+const APP = join(opts.build, 'src', 'kestrune-app');
+const FAKE = join(opts.build, 'tools', 'fake-client', 'LeagueClientUx.exe');
+const BARE = join(opts.build, 'bench', 'page', 'bench_bare_window');
+const FIXTURES = join(repo, 'tests', 'fixtures', 'fake-client');
+const DRIVER = process.env.KESTRUNE_WEBDRIVER || 'WebKitWebDriver';
+const ME = '晨星#10086';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const s = createServer();
+    s.once('error', rej);
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => res(port)); });
+  });
+}
+
+// ---- processes ----
+const CLK_TCK = 100;
+const bootMs = Number(readFileSync('/proc/stat', 'utf8').match(/^btime (\d+)/m)[1]) * 1000;
+function stat(pid) {
+  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return text.slice(text.lastIndexOf(')') + 2).split(' ');  // fields from the state on
+}
+const startMs = (pid) => bootMs + (Number(stat(pid)[19]) / CLK_TCK) * 1000;
+function children() {
+  const map = new Map();
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try { const ppid = Number(stat(d)[1]); map.set(ppid, [...(map.get(ppid) ?? []), Number(d)]); } catch { /* gone */ }
+  }
+  return map;
+}
+function tree(pid) {
+  const map = children();
+  const out = [];
+  const walk = (p) => { out.push(p); for (const c of map.get(p) ?? []) walk(c); };
+  walk(pid);
+  return out;
+}
+function cpuTicks(pids) {
+  let t = 0;
+  for (const p of pids) { try { const s = stat(p); t += Number(s[11]) + Number(s[12]); } catch { /* gone */ } }
+  return t;
+}
+function pssMiB(pids) {
+  let kb = 0;
+  for (const p of pids) {
+    try { kb += Number(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+)/m)[1]); } catch { /* gone */ }
+  }
+  return kb / 1024;
+}
+function programPid(driverPid) {
+  for (const p of tree(driverPid)) {
+    try { if (readlinkSync(`/proc/${p}/exe`) === APP) return p; } catch { /* not ours */ }
+  }
+  return null;
+}
+
+// ---- the simulated client and the program ----
+async function startClient(caFile) {
+  const port = await freePort();
+  const child = spawn(FAKE, [`--remoting-auth-token=bench${port}`, `--app-port=${port}`,
+    `--fixtures=${FIXTURES}`, `--ca-out=${caFile}`], { stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((res, rej) => {
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; if (/ready \d+ \d+/.test(out)) res(); });
+    child.once('exit', (c) => rej(new Error(`the simulated client ended with ${c}`)));
+  });
+  return async () => { child.kill('SIGTERM'); await new Promise((r) => (child.exitCode !== null ? r() : child.once('exit', r))); };
+}
+
+async function startProgram(home, caFile) {
+  const port = await freePort();
+  const env = { ...process.env, KESTRUNE_LCU_CA_FILE: caFile, KESTRUNE_LOG: 'warn',
+    XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config') };
+  if (opts.acceleration) env.KESTRUNE_ACCELERATION = opts.acceleration;
+  for (const d of ['data', 'cache', 'config']) mkdirSync(join(home, d), { recursive: true });
+  const driver = spawn(DRIVER, [`--port=${port}`], { env, cwd: home, stdio: 'ignore', detached: true });
+  for (let i = 0; i < 200; i++) {
+    try { if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break; } catch { /* not yet */ }
+    await sleep(50);
+  }
+  const browser = await remote({ hostname: '127.0.0.1', port, logLevel: 'silent', connectionRetryCount: 0,
+    capabilities: { browserName: 'kestrune-app', 'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': { binary: APP, args: ['--automation'] } } });
+  const pid = programPid(driver.pid);
+  const stop = async () => {
+    try { await browser.deleteSession(); } catch { /* ended */ }
+    try { process.kill(-driver.pid, 'SIGTERM'); } catch { /* ended */ }
+    await sleep(500);
+    try { process.kill(-driver.pid, 'SIGKILL'); } catch { /* ended */ }
+  };
+  return { browser, pid, stop };
+}
+
+// Resolves in the page, with the page's clock (ms since the epoch), once the record shows the
+// player's name, ten cards and every picture loaded and decoded.
+function recordComplete(browser) {
+  return browser.executeAsync((done) => {
+    const check = () => {
+      const name = document.querySelector('.user-record .game-name')?.textContent.trim();
+      const cards = document.querySelectorAll('.record-card').length;
+      const imgs = [...document.querySelectorAll('.user-record img, .record-card img')];
+      if (name && cards === 10 && imgs.every((i) => i.complete)) {
+        Promise.all(imgs.map((i) => i.decode().catch(() => {}))).then(() => done(Date.now()));
+      } else {
+        setTimeout(check, 5);
+      }
+    };
+    check();
+  });
+}
+
+function roundTrips(browser, cmd, args, count) {
+  return browser.executeAsync((c, a, n, done) => {
+    const ipc = window.webkit.messageHandlers.ipc;
+    const times = [];
+    let bytes = 0;
+    const start = performance.now();
+    (async () => {
+      for (let i = 0; i < n; i++) {
+        const t = performance.now();
+        const text = await ipc.postMessage({ cmd: c, args: a });
+        JSON.parse(text);
+        times.push(performance.now() - t);
+        bytes = text.length;
+      }
+      done({ times, bytes, total: performance.now() - start });
+    })().catch((e) => done({ error: String(e && e.message) }));
+  }, cmd, args, count);
+}
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+
+async function withClientRunning(work) {
+  const home = mkdtempSync(join(tmpdir(), 'kestrune-bench-'));
+  const ca = join(home, 'root-ca.pem');
+  const stopClient = await startClient(ca);
+  const program = await startProgram(home, ca);
+  const { browser, pid } = program;
+  const r = {};
+  try {
+    const exec = startMs(pid);
+    const done = await recordComplete(browser);
+    const fcp = await browser.execute(() => {
+      const e = performance.getEntriesByType('paint').find((p) => p.name === 'first-contentful-paint') ??
+        performance.getEntriesByType('paint')[0];
+      return e ? performance.timeOrigin + e.startTime : null;
+    });
+    r.firstPaint = fcp === null ? NaN : fcp - exec;
+    r.recordFromExec = done - exec;
+    const config = await roundTrips(browser, 'get_config', { key: 'theme' }, 1000);
+    // The page's clock ticks in whole milliseconds: a call's own time reads as 0 or 1, so the
+    // figure is the whole batch over its count.
+    r.getConfig = config.total / config.times.length;
+    let best = null;
+    for (const end of [9, 19, 49]) {
+      const one = await roundTrips(browser, 'get_match_history_by_name', { name: ME, begIndex: 0, endIndex: end }, 1);
+      if (one.error) continue;
+      if (!best || Math.abs(one.bytes - 100e3) < Math.abs(best.bytes - 100e3)) best = { end, bytes: one.bytes };
+    }
+    const history = await roundTrips(browser, 'get_match_history_by_name', { name: ME, begIndex: 0, endIndex: best.end }, 100);
+    r.history = median(history.times);
+    r.historyMean = history.total / history.times.length;
+    r.historyKiB = history.bytes / 1024;
+    await sleep(2000);
+    const pids = tree(pid);
+    const t0 = cpuTicks(pids);
+    await sleep(opts.idle * 1000);
+    r.idleCpu = ((cpuTicks(tree(pid)) - t0) / CLK_TCK / opts.idle) * 100;
+    r.pss = pssMiB(tree(pid));
+    await work?.(r);
+  } finally {
+    await program.stop();
+    await stopClient();
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  }
+  return r;
+}
+
+async function clientArrives() {
+  const home = mkdtempSync(join(tmpdir(), 'kestrune-bench-'));
+  const ca = join(home, 'root-ca.pem');
+  const program = await startProgram(home, ca);
+  let stopClient;
+  try {
+    await program.browser.waitUntil(async () => (await program.browser.execute(() =>
+      document.querySelector('.loading-text')?.textContent)) === '等待连接客户端...', { timeout: 60000 });
+    await sleep(3000);  // the monitor has polled without a client
+    const t0 = Date.now();
+    stopClient = await startClient(ca);
+    return (await recordComplete(program.browser)) - t0;
+  } finally {
+    await program.stop();
+    await stopClient?.();
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  }
+}
+
+async function bareWindowPss() {
+  const env = { ...process.env };
+  if (opts.acceleration) env.KESTRUNE_ACCELERATION = opts.acceleration;
+  const child = spawn(BARE, ['1200', '800'], { env, stdio: 'ignore', detached: true });
+  await sleep(6000);
+  const pss = pssMiB(tree(child.pid));
+  try { process.kill(-child.pid, 'SIGTERM'); } catch { /* ended */ }
+  await sleep(500);
+  return pss;
+}
+
+const rows = {};
+const add = (key, v) => (rows[key] ??= []).push(v);
+for (let run = 1; run <= opts.runs; run++) {
+  const a = await withClientRunning();
+  const bare = await bareWindowPss();
+  const appears = await clientArrives();
+  add('exec → first paint (loading view), ms', a.firstPaint);
+  add('exec → record complete, client running, ms', a.recordFromExec);
+  add('client appears → record complete, ms', appears);
+  add('get_config round trip (mean of 1000 calls), ms', a.getConfig);
+  add(`match history round trip (${a.historyKiB.toFixed(0)} KiB, median of 100), ms`, a.history);
+  add(`match history round trip (${a.historyKiB.toFixed(0)} KiB, mean of 100), ms`, a.historyMean);
+  add(`idle CPU, all processes, ${opts.idle} s, % of one core`, a.idleCpu);
+  add('PSS, program and its web processes, MiB', a.pss);
+  add('PSS, bare WebKitGTK window, MiB', bare);
+  add('PSS difference, MiB', a.pss - bare);
+  console.error(`run ${run}/${opts.runs} done`);
+}
+
+const f = (x) => (Number.isFinite(x) ? (Math.abs(x) < 10 ? x.toFixed(2) : x.toFixed(0)) : 'n/a');
+console.log(`page benchmark: ${opts.runs} runs, acceleration ${opts.acceleration || 'chosen by the program'}`);
+console.log(`${'figure'.padEnd(62)} ${'min'.padStart(8)} ${'median'.padStart(8)} ${'max'.padStart(8)}`);
+for (const [key, xs] of Object.entries(rows)) {
+  const s = [...xs].sort((p, q) => p - q);
+  console.log(`${key.padEnd(62)} ${f(s[0]).padStart(8)} ${f(median(s)).padStart(8)} ${f(s[s.length - 1]).padStart(8)}`);
+}
+process.exit(0);
