@@ -189,7 +189,10 @@ void build_window(App::Impl& impl) {
 
 // A desktop program has no browser menu: only a text field keeps its edit actions.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
-    if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+    if (!webkit_hit_test_result_context_is_editable(hit)) {
+        KLOG_DEBUG(kTarget, "No context menu outside a text field");
+        return TRUE;
+    }
     std::vector<WebKitContextMenuItem*> keep;
     for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);

@@ -97,7 +97,11 @@ function installUrlHandler(home) {
 }
 
 // `args`: the program's arguments; `timeout`: how long the client waits for the session.
-export async function startSession({ args = ['--automation'], timeout = 120000 } = {}) {
+// The last part of what the program wrote to its standard error (its log), kept so a test can
+// look for a line; everything still goes to the test's own standard error.
+const kMaxLogChars = 1 << 20;
+
+export async function startSession({ args = ['--automation'], timeout = 120000, env: extraEnv = {} } = {}) {
   const app = required('KESTRUNE_E2E_APP');
   const driverBinary = process.env.KESTRUNE_E2E_WEBDRIVER || 'WebKitWebDriver';
   const home = mkdtempSync(join(tmpdir(), 'kestrune-e2e-'));
@@ -110,12 +114,18 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
     XDG_DATA_HOME: join(home, 'data'),
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config'),
+    ...extraEnv,
   };
   for (const d of ['data', 'cache', 'config']) mkdirSync(join(home, d));
   const openedUrls = installUrlHandler(home);
   // A process group of its own, so that stopping the session ends everything it started.
   const driver = spawn(driverBinary, [`--port=${port}`],
-    { env, cwd: home, stdio: ['ignore', 'inherit', 'inherit'], detached: true });
+    { env, cwd: home, stdio: ['ignore', 'inherit', 'pipe'], detached: true });
+  let log = '';
+  driver.stderr.on('data', (chunk) => {
+    process.stderr.write(chunk);
+    log = (log + chunk.toString()).slice(-kMaxLogChars);
+  });
   try {
     await waitForDriver(port, driver);
     const browser = await remote({
@@ -139,7 +149,7 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
       await ended(driver);
       removeHome(home);
     };
-    return { browser, stop, openedUrls, driverPid: driver.pid, home };
+    return { browser, stop, openedUrls, driverPid: driver.pid, home, log: () => log };
   } catch (e) {
     await ended(driver);
     removeHome(home);

@@ -1,6 +1,7 @@
 // The shell end to end: the real program with the test page, driven through WebKitWebDriver.
 
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -10,7 +11,7 @@ let session;
 let browser;
 
 before(async () => {
-  session = await startSession();
+  session = await startSession({ env: { KESTRUNE_LOG: 'info,kestrune_app_lib::shell=debug' } });
   browser = session.browser;
   await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete' &&
     (await browser.execute(() => Boolean(window.testPage))));
@@ -94,6 +95,7 @@ describe('the bridge', () => {
   });
 
   test('a lone surrogate in an argument is that command\'s argument error', async () => {
+    const logFrom = session.log().length;
     // Built in the page: a JavaScript text may hold what no Unicode text can.
     const answers = await browser.executeAsync((done) => {
       const lone = String.fromCharCode(0xd800);
@@ -107,8 +109,26 @@ describe('the bridge', () => {
       `invalid args \`key\` for command \`get_config\`: ${reason}`,
       `invalid args \`value\` for command \`put_config\`: ${reason}`,
     ]);
+    // Logged as the page's malformed message, not as one from outside the page.
+    const log = session.log().slice(logFrom);
+    assert.equal(log.match(/Refused a malformed bridge message from the page/g)?.length, 2, log);
+    assert.doesNotMatch(log, /from outside the page's top frame/);
     // The bridge still answers afterwards.
     assert.deepEqual(await invoke('plugin:app|version'), { ok: true, value: '1.6.6' });
+  });
+
+  test('a right click opens no menu outside a text field', async () => {
+    const logFrom = session.log().length;
+    // A real button press through the X server: the driver's own pointer events never reach
+    // the window's menu handling.
+    const rect = await browser.getWindowRect();
+    const at = await browser.execute(() => {
+      const r = document.getElementById('title').getBoundingClientRect();
+      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+    });
+    execFileSync('xdotool', ['mousemove', String(rect.x + at[0]), String(rect.y + at[1]), 'click', '3']);
+    await browser.waitUntil(() => session.log().slice(logFrom).includes('No context menu outside a text field'),
+      { timeout: 5000, timeoutMsg: 'the context-menu request never reached the shell' });
   });
 
   test('many calls at once all answer', async () => {
