@@ -104,16 +104,23 @@ export function conditionToStored(condition: FormCondition): unknown {
   }
 }
 
+// Members keep their order, so that the stored rule reads as the backend wrote it.
+function withTriggers<T>(rule: object, convert: (condition: any) => unknown, drop?: string): T {
+  return Object.fromEntries(
+    Object.entries(rule)
+      .filter(([key]) => key !== drop)
+      .map(([key, value]) => [key, key === 'triggers' ? (value ?? []).map((group: unknown[]) => group.map(convert)) : value]),
+  ) as T
+}
+
 export function ruleToForm(rule: TagConfig): TagRuleForm {
-  const { triggers, ...rest } = rule
-  const form: TagRuleForm = { ...rest, triggers: (triggers ?? []).map((group) => group.map(conditionToForm)) }
+  const form = withTriggers<TagRuleForm>(rule, conditionToForm)
   if (isObject(rule.scope) && Array.isArray(rule.scope.mode)) form.scopeModeList = [...rule.scope.mode]
   return form
 }
 
 export function ruleToStored(form: TagRuleForm): TagConfig {
-  const { scopeModeList: _dropped, triggers, ...rest } = form
-  return { ...rest, triggers: triggers.map((group) => group.map(conditionToStored)) } as TagConfig
+  return withTriggers<TagConfig>(form, conditionToStored, 'scopeModeList')
 }
 
 /** The rule as the editor saves it: defaults for the flags, the scope from the choice. */
