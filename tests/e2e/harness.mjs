@@ -137,7 +137,8 @@ export async function startSession({ args = ['--automation'], timeout = 120000 }
       await ended(driver);
       removeHome(home);
     };
-    return { browser, stop, openedUrls };
+    // `home` is the program's working folder, where it keeps "config.yaml".
+    return { browser, stop, openedUrls, home };
   } catch (e) {
     await ended(driver);
     removeHome(home);
