@@ -116,6 +116,9 @@ test('a switch and a chosen champion are stored wrapped, and a reload shows them
     (await shown()).length === 1, 'the switch and the pick list never showed again');
   assert.deepEqual(await shown(), [above0[0].label]);
   assert.equal(await switchOn('switch-start'), false);
+  const iconColours = await browser.execute(() => ['accept', 'pick', 'ban', 'start']
+    .map((r) => getComputedStyle(document.querySelector(`.switch-${r} .setting-icon`)).color));
+  assert.deepEqual(iconColours, ['rgb(32, 128, 240)', 'rgb(24, 160, 88)', 'rgb(208, 48, 80)', 'rgb(32, 128, 240)']);
   await screenshot(browser, join(outDir(), 'settings-automation-dark.png'));
 });
 
