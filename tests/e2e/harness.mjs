@@ -149,6 +149,7 @@ export async function startSession({ args = ['--automation'], timeout = 120000, 
       await ended(driver);
       removeHome(home);
     };
+    // `home` is the program's working folder, where it keeps "config.yaml".
     return { browser, stop, openedUrls, driverPid: driver.pid, home, log: () => log };
   } catch (e) {
     await ended(driver);

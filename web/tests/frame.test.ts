@@ -66,7 +66,7 @@ describe('game state', () => {
     emit({ connected: true, phase: 'Lobby', summoner })
     await until(() => router.currentRoute.value.path === '/Record')
     expect(router.currentRoute.value.query).toEqual({ name: 'Some One#TAG' })
-    await until(() => wrapper.findAll('.n-menu-item').length === 3)
+    await until(() => wrapper.findAll('.side-navigation .n-menu-item').length === 3)
     await until(() => wrapper.text().includes('Some One'))
     expect(shell.callsOf('get_summoner_by_name')).toEqual([{ name: 'Some One#TAG' }])
   })
@@ -109,9 +109,10 @@ describe('game state', () => {
     await settle()
     expect(router.currentRoute.value.path).toBe('/Settings/Tags')
     // "/Settings/Tags" highlights the settings entry.
-    await until(() => wrapper.findAll('.n-menu-item').length === 3)
-    expect(wrapper.findAll('.n-menu-item-content--selected')).toHaveLength(1)
-    expect(wrapper.find('.n-menu-item-content--selected').text()).toBe('设置')
+    await until(() => wrapper.findAll('.side-navigation .n-menu-item').length === 3)
+    // The settings page's own menu highlights its child; the side column highlights 设置.
+    expect(wrapper.findAll('.side-navigation .n-menu-item-content--selected')).toHaveLength(1)
+    expect(wrapper.find('.side-navigation .n-menu-item-content--selected').text()).toBe('设置')
   })
 
   it('"/Settings" goes to its automation child and unknown paths show an empty content view', async () => {

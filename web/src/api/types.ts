@@ -215,3 +215,33 @@ export function emptyRecentData(): RecentData {
     oneGamePlayersMap: null,
   }
 }
+
+// Player-tag rules in the form the backend stores and sends them.
+export type StreakCondition = { min: number; mode_filter?: number[] | null; champion_id?: number | null }
+
+export type TagStatCondition = {
+  metric: string
+  operator: string
+  value: number
+  championId?: number | null
+  modeFilter?: number[] | null
+  modeExclude?: number[] | null
+}
+
+export type TagCondition = { winStreak: StreakCondition } | { loseStreak: StreakCondition } | { stat: TagStatCondition }
+
+export type TagScope = 'global' | { mode: number[] }
+
+export type TagConfig = {
+  id: string
+  name: string
+  desc: string
+  good: boolean
+  enabled: boolean
+  scope: TagScope
+  triggers: TagCondition[][]
+  isDefault: boolean
+}
+
+/** How the page stores switches and champion lists: one member "value". */
+export type Wrapped<T> = { value: T }

@@ -1,0 +1,51 @@
+// The general options: how many recent games the live-game view shows per player.
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { putConfig, readConfig } from '@/api/ipc'
+
+export const MATCH_HISTORY_COUNT_KEY = 'matchHistoryCount'
+
+export function generalDefaults() {
+  return { matchHistoryCount: 4 }
+}
+
+/**
+ * The stored count as the page shows it: a number unchanged; a text by its leading
+ * whole number (white space and a sign allowed), 4 when none leads or it is 0;
+ * anything else 4.
+ */
+export function parseMatchHistoryCount(stored: unknown): number {
+  const fallback = generalDefaults().matchHistoryCount
+  if (typeof stored === 'number') return stored
+  if (typeof stored !== 'string' || !/^\s*[+-]?\d/.test(stored)) return fallback
+  const count = Number.parseInt(stored, 10)
+  return count === 0 ? fallback : count
+}
+
+export const useGeneralStore = defineStore('general', () => {
+  // Null while the field is cleared.
+  const matchHistoryCount = ref<number | null>(generalDefaults().matchHistoryCount)
+  let latestLoad = 0
+
+  /** Starts from the defaults and takes the stored value; a failed read keeps the defaults. */
+  async function load(): Promise<void> {
+    const load = ++latestLoad
+    matchHistoryCount.value = generalDefaults().matchHistoryCount
+    try {
+      const stored = await readConfig(MATCH_HISTORY_COUNT_KEY)
+      if (load === latestLoad) matchHistoryCount.value = parseMatchHistoryCount(stored)
+    } catch {
+      // The default stays on screen.
+    }
+  }
+
+  /** Shows the new count; stores it unless the field was cleared. Rejects when the write fails. */
+  async function setMatchHistoryCount(count: number | null): Promise<boolean> {
+    matchHistoryCount.value = count
+    if (count === null) return false
+    await putConfig(MATCH_HISTORY_COUNT_KEY, count)
+    return true
+  }
+
+  return { matchHistoryCount, load, setMatchHistoryCount }
+})
