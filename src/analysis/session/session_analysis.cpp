@@ -14,7 +14,7 @@
 #include "analysis/session/pre_group.h"
 #include "core/log.h"
 #include "lcu/model/codec.h"
-#include "user_tag/player_tag.h"
+#include "analysis/user_tag/player_tag.h"
 
 namespace kestrune::analysis {
 namespace {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lcu/model/codec.h"
-#include "user_tag/user_tag.h"
+#include "analysis/user_tag/user_tag.h"
 
 namespace kestrune::user_tag {
 
