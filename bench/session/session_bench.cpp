@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "analysis/session/session_analysis.h"
+#include "analysis/client_sources.h"
 #include "analysis/session/session_world.h"
 #include "core/log.h"
 #include "lcu/util/auth.h"

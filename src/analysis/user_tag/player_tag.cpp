@@ -110,7 +110,7 @@ UserTag build_user_tag(const lcu::model::MatchHistory& history, std::string_view
     return out;
 }
 
-Result<UserTag> get_user_tag_by_puuid(const PlayerTagSources& sources, const std::string& puuid,
+Result<UserTag> get_user_tag_by_puuid(const analysis::Sources& sources, const std::string& puuid,
                                       std::int32_t mode) {
     KLOG_INFO(kTarget, "get_user_tag_by_puuid: {}, mode: {}", puuid, mode);
     auto history = sources.fetch_match_history(puuid, kRecentFirst, kRecentLast);
@@ -118,13 +118,6 @@ Result<UserTag> get_user_tag_by_puuid(const PlayerTagSources& sources, const std
     TRY_VOID(sources.fill_game_details(*history));
     const auto rules = sources.load_tag_configs();
     return build_user_tag(*history, puuid, mode, rules, sources.fetch_summoner_by_puuid);
-}
-
-Result<UserTag> get_user_tag_by_name(const PlayerTagSources& sources, const std::string& name,
-                                     std::int32_t mode) {
-    auto summoner = sources.fetch_summoner_by_name(name);
-    if (!summoner) return fail(std::move(summoner).error());
-    return get_user_tag_by_puuid(sources, summoner->puuid, mode);
 }
 
 }  // namespace kestrune::user_tag

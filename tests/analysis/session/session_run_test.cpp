@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/client_sources.h"
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/session_world.h"
 #include "command/session.h"

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/by_name.h"
 #include "core/log.h"
 #include "lcu/model/codec.h"
 #include "lcu_util/log_capture.h"
@@ -63,8 +64,20 @@ struct FixtureClient {
         }
     }
 
-    PlayerTagSources sources(std::vector<TagConfig> rules) {
-        return PlayerTagSources{
+    analysis::Sources sources(std::vector<TagConfig> rules) {
+        return analysis::Sources{
+            .fetch_summoner_by_puuid = [this](const std::string& puuid) -> Result<Summoner> {
+                looked_up.push_back(puuid);
+                if (puuid == "p-ghost") return fail("请求失败或认证失效");
+                return Summoner{.game_name = "name of " + puuid, .tag_line = "1", .summoner_level = 30,
+                                .profile_icon_id = 7, .puuid = puuid};
+            },
+            .fetch_summoner_by_name = [this](const std::string& name) -> Result<Summoner> {
+                looked_up.push_back("name " + name);
+                if (name != "Kestrel#1001") return fail("请求失败或认证失效");
+                return Summoner{.game_name = "Kestrel", .tag_line = "1001", .summoner_level = 30,
+                                .profile_icon_id = 7, .puuid = "p-me"};
+            },
             .fetch_match_history = [this](const std::string& puuid, std::int32_t beg,
                                           std::int32_t end) -> Result<MatchHistory> {
                 history_calls.push_back(puuid + " " + std::to_string(beg) + " " + std::to_string(end));
@@ -79,18 +92,6 @@ struct FixtureClient {
                     game.game_detail = it->second;
                 }
                 return ok();
-            },
-            .fetch_summoner_by_puuid = [this](const std::string& puuid) -> Result<Summoner> {
-                looked_up.push_back(puuid);
-                if (puuid == "p-ghost") return fail("请求失败或认证失效");
-                return Summoner{.game_name = "name of " + puuid, .tag_line = "1", .summoner_level = 30,
-                                .profile_icon_id = 7, .puuid = puuid};
-            },
-            .fetch_summoner_by_name = [this](const std::string& name) -> Result<Summoner> {
-                looked_up.push_back("name " + name);
-                if (name != "Kestrel#1001") return fail("请求失败或认证失效");
-                return Summoner{.game_name = "Kestrel", .tag_line = "1001", .summoner_level = 30,
-                                .profile_icon_id = 7, .puuid = "p-me"};
             },
             .load_tag_configs = [rules] { return rules; },
         };
@@ -277,17 +278,18 @@ TEST(PlayerTag, LogsEachCallUnderItsTarget) {
 
 TEST(PlayerTag, ByNameGivesTheSameTagAsByPuuid) {
     FixtureClient by_puuid;
-    FixtureClient by_name;
+    FixtureClient named;
     const auto a = get_user_tag_by_puuid(by_puuid.sources(fixture_rules()), "p-me", 420);
-    const auto b = get_user_tag_by_name(by_name.sources(fixture_rules()), "Kestrel#1001", 420);
+    const auto b = analysis::by_name<get_user_tag_by_puuid>(named.sources(fixture_rules()), "Kestrel#1001", 420);
     ASSERT_TRUE(a.has_value()) << a.error();
     ASSERT_TRUE(b.has_value()) << b.error();
     EXPECT_EQ(*a, *b);
-    EXPECT_EQ(by_name.history_calls, (std::vector<std::string>{"p-me 0 19"}));
+    EXPECT_EQ(named.history_calls, (std::vector<std::string>{"p-me 0 19"}));
 
     // A name the client does not know ends with the look-up's text, before any other request.
     FixtureClient unknown;
-    const auto c = get_user_tag_by_name(unknown.sources(fixture_rules()), "Nobody#0000", 420);
+    const auto c =
+        analysis::by_name<get_user_tag_by_puuid>(unknown.sources(fixture_rules()), "Nobody#0000", 420);
     ASSERT_FALSE(c.has_value());
     EXPECT_EQ(c.error(), "请求失败或认证失效");
     EXPECT_TRUE(unknown.history_calls.empty());

@@ -1,4 +1,4 @@
-#include "analysis/sources.h"
+#include "analysis/client_sources.h"
 
 #include "config/settings_store.h"
 #include "lcu/api/champion_select.h"
@@ -32,16 +32,6 @@ Sources client_sources() {
         .fetch_champ_select_session = [] { return lcu::api::fetch_champ_select_session(); },
         .get_config_value = [](std::string_view key) { return config::get_config_value(key); },
         .load_tag_configs = [] { return user_tag::load_tag_configs(); },
-    };
-}
-
-user_tag::PlayerTagSources player_tag_sources(const Sources& sources) {
-    return user_tag::PlayerTagSources{
-        .fetch_match_history = sources.fetch_match_history,
-        .fill_game_details = sources.fill_game_details,
-        .fetch_summoner_by_puuid = sources.fetch_summoner_by_puuid,
-        .fetch_summoner_by_name = sources.fetch_summoner_by_name,
-        .load_tag_configs = sources.load_tag_configs,
     };
 }
 
