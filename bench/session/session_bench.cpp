@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "analysis/session/session_analysis.h"
+#include "analysis/client_sources.h"
 #include "analysis/session/session_world.h"
 #include "core/log.h"
 #include "lcu/util/auth.h"
@@ -18,7 +19,7 @@
 #include "shell/events.h"
 #include "support/fake_client.h"
 #include "support/proc_tree.h"
-#include "user_tag/default_tag_configs.h"
+#include "analysis/user_tag/default_tag_configs.h"
 
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;

@@ -1,7 +1,8 @@
 #pragma once
 // What the player analyses need from the game client and the settings, as one set of
-// functions. The program binds them to the client endpoints (with their caches) and the
-// settings store; tests bind them to fixture data or to the simulated client.
+// functions. Every analysis reads through it: the program binds it once to the client
+// endpoints (with their caches) and the settings store (client_sources.h); tests bind it
+// to fixture data or to the simulated client.
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,7 @@
 #include "lcu/model/match_history.h"
 #include "lcu/model/rank.h"
 #include "lcu/model/summoner.h"
-#include "user_tag/player_tag.h"
-#include "user_tag/tag_config.h"
+#include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::analysis {
 
@@ -41,11 +41,5 @@ struct Sources {
     // The stored tag rules, or the built-in defaults.
     std::function<std::vector<user_tag::TagConfig>()> load_tag_configs;
 };
-
-// The client endpoints and the process-wide settings store.
-[[nodiscard]] Sources client_sources();
-
-// The player tag's view of the same sources.
-[[nodiscard]] user_tag::PlayerTagSources player_tag_sources(const Sources& sources);
 
 }  // namespace kestrune::analysis

@@ -3,17 +3,21 @@
 
 #include <vector>
 
+#include "analysis/by_name.h"
+#include "analysis/match_history/match_history.h"
+#include "analysis/match_history/rank.h"
+#include "analysis/user_tag/player_tag.h"
+#include "command/binding.h"
 #include "command/config.h"
 #include "command/dispatcher.h"
 #include "command/info.h"
-#include "command/match_history.h"
-#include "command/rank.h"
 #include "command/session.h"
+#include "command/tag_rules.h"
 #include "command/user_tag.h"
-#include "user_tag/tag_commands.h"
-#include "user_tag/user_tag_commands.h"
 
 namespace kestrune::command {
+
+using analysis::by_name;
 
 std::span<const CommandRow> command_table() {
     static const std::vector<CommandRow> table = [] {
@@ -25,25 +29,28 @@ std::span<const CommandRow> command_table() {
         rows.push_back(async_command<get_my_summoner>("get_my_summoner"));
         rows.push_back(async_command<get_summoner_by_name>("get_summoner_by_name", {"name"}));
         rows.push_back(async_command<get_summoner_by_puuid>("get_summoner_by_puuid", {"puuid"}));
-        rows.push_back(async_command<get_rank_by_name>("get_rank_by_name", {"name"}));
-        rows.push_back(async_command<get_platform_name_by_name>("get_platform_name_by_name", {"name"}));
-        rows.push_back(async_command<get_win_rate_by_name_mode>("get_win_rate_by_name_mode", {"name", "mode"}));
-        rows.push_back(async_command<get_win_rate_by_puuid_mode>("get_win_rate_by_puuid_mode", {"puuid", "mode"}));
-        rows.push_back(async_command<get_match_history_by_name>("get_match_history_by_name",
-                                                                {"name", "begIndex", "endIndex"}));
-        rows.push_back(async_command<get_match_history_by_puuid>("get_match_history_by_puuid",
-                                                                 {"puuid", "begIndex", "endIndex"}));
-        rows.push_back(async_command<get_filter_match_history_by_name>(
+        rows.push_back(async_command<as_record<over_client<by_name<analysis::get_rank_by_puuid>>>>(
+            "get_rank_by_name", {"name"}));
+        rows.push_back(async_command<over_client<by_name<analysis::get_platform_name_by_puuid>>>(
+            "get_platform_name_by_name", {"name"}));
+        rows.push_back(async_command<over_client<by_name<analysis::get_win_rate_by_puuid_mode>>>(
+            "get_win_rate_by_name_mode", {"name", "mode"}));
+        rows.push_back(async_command<over_client<analysis::get_win_rate_by_puuid_mode>>(
+            "get_win_rate_by_puuid_mode", {"puuid", "mode"}));
+        rows.push_back(async_command<as_record<over_client<by_name<analysis::get_match_history_by_puuid>>>>(
+            "get_match_history_by_name", {"name", "begIndex", "endIndex"}));
+        rows.push_back(async_command<as_record<over_client<analysis::get_match_history_by_puuid>>>(
+            "get_match_history_by_puuid", {"puuid", "begIndex", "endIndex"}));
+        rows.push_back(async_command<as_record<over_client<analysis::get_filter_match_history_by_name>>>(
             "get_filter_match_history_by_name",
             {"name", "begIndex", "endIndex", "filterQueueId", "filterChampionId"}));
-        rows.push_back(async_command<user_tag::command_get_user_tag_by_name>("get_user_tag_by_name",
-                                                                             {"name", "mode"}));
-        rows.push_back(async_command<user_tag::command_get_user_tag_by_puuid>("get_user_tag_by_puuid",
-                                                                              {"puuid", "mode"}));
-        rows.push_back(local_command<user_tag::command_get_all_tag_configs>("get_all_tag_configs"));
+        rows.push_back(async_command<over_client<by_name<user_tag::get_user_tag_by_puuid>>>(
+            "get_user_tag_by_name", {"name", "mode"}));
+        rows.push_back(async_command<over_client<user_tag::get_user_tag_by_puuid>>("get_user_tag_by_puuid",
+                                                                                 {"puuid", "mode"}));
+        rows.push_back(local_command<get_all_tag_configs>("get_all_tag_configs"));
         // Saved in the order they arrive, like "put_config": both rewrite the settings file.
-        rows.push_back(
-            ordered_command<user_tag::command_save_tag_configs>("save_tag_configs", {"configs"}));
+        rows.push_back(ordered_command<save_tag_configs>("save_tag_configs", {"configs"}));
         rows.push_back(async_command<get_session_data>("get_session_data", {"appHandle"}));
         return rows;
     }();

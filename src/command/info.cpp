@@ -1,6 +1,5 @@
 #include "command/info.h"
 
-#include "analysis/match_history/match_history.h"
 #include "lcu/api/summoner.h"
 
 namespace kestrune::command {
@@ -13,10 +12,6 @@ Result<RecordJson> get_summoner_by_name(const std::string& name) {
 
 Result<RecordJson> get_summoner_by_puuid(const std::string& puuid) {
     return to_record_json(lcu::api::fetch_summoner_by_puuid(puuid));
-}
-
-Result<std::string> get_platform_name_by_name(const std::string& name) {
-    return analysis::get_platform_name_by_name(name);
 }
 
 }  // namespace kestrune::command

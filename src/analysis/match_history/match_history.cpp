@@ -4,10 +4,9 @@
 #include <limits>
 #include <ranges>
 
+#include "analysis/by_name.h"
 #include "analysis/match_history/display_names.h"
-#include "lcu/api/game_detail.h"
 #include "lcu/api/match_history.h"
-#include "lcu/api/summoner.h"
 #include "lcu/model/team_share.h"
 
 namespace kestrune::analysis {
@@ -21,23 +20,16 @@ constexpr std::int32_t kBatchSpan = 50;
 
 }  // namespace
 
-Result<MatchHistory> get_match_history_by_puuid(std::string_view puuid, std::int32_t beg_index,
-                                                std::int32_t end_index) {
-    auto history = api::fetch_match_history(puuid, beg_index, end_index);
+Result<MatchHistory> get_match_history_by_puuid(const Sources& sources, const std::string& puuid,
+                                                std::int32_t beg_index, std::int32_t end_index) {
+    auto history = sources.fetch_match_history(puuid, beg_index, end_index);
     if (!history) return history;
-    TRY_VOID(api::fill_game_details(*history));
+    TRY_VOID(sources.fill_game_details(*history));
     fill_queue_names(*history);
     lcu::model::fill_team_share_rates(*history);
     history->beg_index = beg_index;
     history->end_index = end_index;
     return history;
-}
-
-Result<MatchHistory> get_match_history_by_name(std::string_view name, std::int32_t beg_index,
-                                               std::int32_t end_index) {
-    const auto summoner = api::fetch_summoner_by_name(name);
-    if (!summoner) return fail(summoner.error());
-    return get_match_history_by_puuid(summoner->puuid, beg_index, end_index);
 }
 
 bool passes_history_filter(const lcu::model::Game& game, std::int32_t filter_queue_id,
@@ -49,8 +41,9 @@ bool passes_history_filter(const lcu::model::Game& game, std::int32_t filter_que
     return queue_ok && champion_ok;
 }
 
-Result<MatchHistory> get_filter_match_history_by_name(std::string_view name, std::int32_t beg_index,
-                                                      std::int32_t end_index, std::int32_t filter_queue_id,
+Result<MatchHistory> get_filter_match_history_by_name(const Sources& sources, const std::string& name,
+                                                      std::int32_t beg_index, std::int32_t end_index,
+                                                      std::int32_t filter_queue_id,
                                                       std::int32_t filter_champion_id) {
     MatchHistory result;
     std::int32_t start = beg_index;
@@ -58,8 +51,9 @@ Result<MatchHistory> get_filter_match_history_by_name(std::string_view name, std
     bool complete = false;
 
     while (start < cap && !complete) {
-        const auto batch =
-            get_match_history_by_name(name, start, std::min(start + kBatchSpan - 1, api::kWindowLastIndex));
+        // Each batch looks the name up again (the client's cache answers after the first).
+        const auto batch = by_name<get_match_history_by_puuid>(
+            sources, name, start, std::min(start + kBatchSpan - 1, api::kWindowLastIndex));
         if (!batch) return batch;  // the games kept so far are dropped
         const auto& games = batch->games.games;
         if (games.empty()) break;  // nothing more to read: the search stops where it stands
@@ -81,26 +75,18 @@ Result<MatchHistory> get_filter_match_history_by_name(std::string_view name, std
         result.end_index = stop == std::numeric_limits<std::int32_t>::min() ? stop : stop - 1;
     }
     result.beg_index = beg_index;
-    TRY_VOID(api::fill_game_details(result));
+    TRY_VOID(sources.fill_game_details(result));
     return result;
 }
 
-Result<WinRate> get_win_rate_by_puuid_mode(std::string_view puuid, std::int32_t mode) {
-    const auto history = api::fetch_match_history(puuid, 0, api::kWindowLastIndex);
+Result<WinRate> get_win_rate_by_puuid_mode(const Sources& sources, const std::string& puuid, std::int32_t mode) {
+    const auto history = sources.fetch_match_history(puuid, 0, api::kWindowLastIndex);
     if (!history) return fail(history.error());
     return count_win_rate(*history, mode);
 }
 
-Result<WinRate> get_win_rate_by_name_mode(std::string_view name, std::int32_t mode) {
-    const auto summoner = api::fetch_summoner_by_name(name);
-    if (!summoner) return fail(summoner.error());
-    return get_win_rate_by_puuid_mode(summoner->puuid, mode);
-}
-
-Result<std::string> get_platform_name_by_name(std::string_view name) {
-    const auto summoner = api::fetch_summoner_by_name(name);
-    if (!summoner) return fail(summoner.error());
-    const auto history = api::fetch_match_history(summoner->puuid, 0, 1);
+Result<std::string> get_platform_name_by_puuid(const Sources& sources, const std::string& puuid) {
+    const auto history = sources.fetch_match_history(puuid, 0, 1);
     if (!history) return fail(history.error());
     const auto found = find_platform_name(history->platform_id);
     if (!found) return fail("未找到对应的服务器名称");

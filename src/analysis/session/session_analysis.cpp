@@ -10,11 +10,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "analysis/client_sources.h"
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/pre_group.h"
 #include "core/log.h"
 #include "lcu/model/codec.h"
-#include "user_tag/player_tag.h"
+#include "analysis/user_tag/player_tag.h"
 
 namespace kestrune::analysis {
 namespace {
@@ -75,9 +76,8 @@ user_tag::UserTag failed_user_tag(std::int32_t queue_id) {
     return tag;
 }
 
-SessionSummoner fill_player(const Sources& sources, const user_tag::PlayerTagSources& tag_sources,
-                            const lcu::model::OnePlayer& entry, lcu::model::Summoner summoner,
-                            std::int32_t queue_id) {
+SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer& entry,
+                            lcu::model::Summoner summoner, std::int32_t queue_id) {
     SessionSummoner record;
     record.champion_id = entry.champion_id;
     record.champion_key = champion_key(entry.champion_id);
@@ -91,7 +91,7 @@ SessionSummoner fill_player(const Sources& sources, const user_tag::PlayerTagSou
         KLOG_WARN(kLog, "Failed to get match history for {}: {}", entry.puuid, history.error());
     }
 
-    if (auto tag = user_tag::get_user_tag_by_puuid(tag_sources, entry.puuid, queue_id)) {
+    if (auto tag = user_tag::get_user_tag_by_puuid(sources, entry.puuid, queue_id)) {
         record.user_tag = *std::move(tag);
     } else {
         KLOG_WARN(kLog, "Failed to get user tag for {}: {}", entry.puuid, tag.error());
@@ -149,7 +149,6 @@ std::vector<SessionSummoner> build_team_basic_info(const Sources& sources,
 void process_team_players(const Sources& sources, const EventEmitter& emit,
                           const std::vector<lcu::model::OnePlayer>& team, bool is_team_one,
                           std::int32_t queue_id, std::vector<SessionSummoner>& target) {
-    const user_tag::PlayerTagSources tag_sources = player_tag_sources(sources);
     const std::uint64_t total = team.size();
     const char* event =
         is_team_one ? "session-player-update-team-one" : "session-player-update-team-two";
@@ -165,7 +164,7 @@ void process_team_players(const Sources& sources, const EventEmitter& emit,
             continue;
         }
         PlayerUpdateEvent update{
-            index, total, fill_player(sources, tag_sources, entry, *std::move(summoner), queue_id),
+            index, total, fill_player(sources, entry, *std::move(summoner), queue_id),
             is_team_one};
         if (auto sent = send(emit, event, update))
             KLOG_INFO(kLog, "Emitted player update: {} of {}", index + 1, total);

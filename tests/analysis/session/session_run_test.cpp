@@ -14,13 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/client_sources.h"
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/session_world.h"
 #include "command/session.h"
 #include "lcu/api/client_fixture.h"
 #include "lcu_util/log_capture.h"
 #include "shell/events.h"
-#include "user_tag/default_tag_configs.h"
+#include "analysis/user_tag/default_tag_configs.h"
 
 namespace kestrune::analysis {
 namespace {

@@ -1,0 +1,386 @@
+#include "analysis/user_tag/tag_config_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace kestrune::user_tag {
+
+namespace {
+
+// ---- error texts -------------------------------------------------------------------------
+
+std::string dump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// What was found, as a JSON reader names it: its type, and the value for scalars.
+std::string describe(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return fmt::format("boolean `{}`", value.get<bool>());
+        case Json::value_t::number_integer:
+            return fmt::format("integer `{}`", value.get<std::int64_t>());
+        case Json::value_t::number_unsigned:
+            return fmt::format("integer `{}`", value.get<std::uint64_t>());
+        case Json::value_t::number_float:
+            return fmt::format("floating point `{}`", dump(value));
+        case Json::value_t::string:
+            return fmt::format("string {}", dump(value));
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "unknown value";
+    }
+}
+
+std::string invalid_type(const Json& found, std::string_view expected) {
+    return fmt::format("invalid type: {}, expected {}", describe(found), expected);
+}
+
+// ---- scalar fields -----------------------------------------------------------------------
+
+Result<std::string> read_text(const Json& value) {
+    if (!value.is_string()) return fail(invalid_type(value, "a string"));
+    return value.get<std::string>();
+}
+
+Result<bool> read_bool(const Json& value) {
+    if (!value.is_boolean()) return fail(invalid_type(value, "a boolean"));
+    return value.get<bool>();
+}
+
+Result<std::int32_t> read_i32(const Json& value) {
+    constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(hi))
+            return fail(fmt::format("invalid value: integer `{}`, expected i32", n));
+        return static_cast<std::int32_t>(n);
+    }
+    if (value.is_number_integer()) {
+        const auto n = value.get<std::int64_t>();
+        if (n < lo || n > hi)
+            return fail(fmt::format("invalid value: integer `{}`, expected i32", n));
+        return static_cast<std::int32_t>(n);
+    }
+    return fail(invalid_type(value, "i32"));
+}
+
+// Any JSON number; integers become the equal floating value.
+Result<double> read_f64(const Json& value) {
+    if (!value.is_number()) return fail(invalid_type(value, "f64"));
+    return value.get<double>();
+}
+
+template <class T>
+Result<std::vector<T>> read_list(const Json& value, const std::function<Result<T>(const Json&)>& element) {
+    if (!value.is_array()) return fail(invalid_type(value, "a sequence"));
+    std::vector<T> out;
+    out.reserve(value.size());
+    for (const auto& item : value) {
+        auto read = element(item);
+        if (!read) return fail(std::move(read).error());
+        out.push_back(std::move(*read));
+    }
+    return out;
+}
+
+Result<QueueIds> read_ids(const Json& value) {
+    return read_list<std::int32_t>(value, read_i32);
+}
+
+// Null stands for absent.
+template <class T>
+Result<std::optional<T>> read_optional(const Json& value, Result<T> (*read)(const Json&)) {
+    if (value.is_null()) return std::optional<T>{};
+    auto present = read(value);
+    if (!present) return fail(std::move(present).error());
+    return std::optional<T>(std::move(*present));
+}
+
+// ---- records -----------------------------------------------------------------------------
+
+struct Field {
+    std::string_view key;
+    bool required;
+    std::function<Result<void>(const Json&)> read;
+};
+
+enum class ArrayForm { Accepted, Refused };
+
+// Reads a record from its object form (keys in ascending byte order, unknown keys skipped,
+// then the first missing required key in declaration order) or its array form (the fields
+// in declaration order, exactly as many as the record has).
+Result<void> read_record(const Json& value, std::string_view what, std::span<const Field> fields,
+                         ArrayForm array_form) {
+    if (value.is_object()) {
+        std::vector<std::pair<std::string_view, const Json*>> members;
+        members.reserve(value.size());
+        for (auto it = value.begin(); it != value.end(); ++it)
+            members.emplace_back(it.key(), &it.value());
+        std::sort(members.begin(), members.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+
+        std::vector<bool> seen(fields.size(), false);
+        for (const auto& [key, member] : members) {
+            const auto field = std::find_if(fields.begin(), fields.end(),
+                                            [&](const Field& f) { return f.key == key; });
+            if (field == fields.end()) continue;
+            TRY_VOID(field->read(*member));
+            seen[static_cast<std::size_t>(field - fields.begin())] = true;
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].required && !seen[i])
+                return fail(fmt::format("missing field `{}`", fields[i].key));
+        return ok();
+    }
+    if (value.is_array() && array_form == ArrayForm::Accepted) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i >= value.size())
+                return fail(fmt::format("invalid length {}, expected {} with {} elements",
+                                        value.size(), what, fields.size()));
+            TRY_VOID(fields[i].read(value[i]));
+        }
+        if (value.size() > fields.size())
+            return fail(fmt::format("invalid length {}, expected fewer elements in array",
+                                    value.size()));
+        return ok();
+    }
+    return fail(invalid_type(value, what));
+}
+
+// Stores the field's value into `slot` once it reads.
+template <class T>
+std::function<Result<void>(const Json&)> into(T& slot, Result<T> (*read)(const Json&)) {
+    return [&slot, read](const Json& value) -> Result<void> {
+        auto read_value = read(value);
+        if (!read_value) return fail(std::move(read_value).error());
+        slot = std::move(*read_value);
+        return ok();
+    };
+}
+
+template <class T>
+std::function<Result<void>(const Json&)> into_optional(std::optional<T>& slot,
+                                                       Result<T> (*read)(const Json&)) {
+    return [&slot, read](const Json& value) -> Result<void> {
+        auto read_value = read_optional<T>(value, read);
+        if (!read_value) return fail(std::move(read_value).error());
+        slot = std::move(*read_value);
+        return ok();
+    };
+}
+
+Result<StreakCondition> read_streak(const Json& value) {
+    StreakCondition out;
+    const Field fields[] = {
+        {"min", true, into(out.min, read_i32)},
+        {"mode_filter", false, into_optional(out.mode_filter, read_ids)},
+        {"champion_id", false, into_optional(out.champion_id, read_i32)},
+    };
+    TRY_VOID(read_record(value, "struct StreakCondition", fields, ArrayForm::Refused));
+    return out;
+}
+
+Result<TagStatCondition> read_stat(const Json& value) {
+    TagStatCondition out;
+    const Field fields[] = {
+        {"metric", true, into(out.metric, read_text)},
+        {"operator", true, into(out.op, read_text)},
+        {"value", true, into(out.value, read_f64)},
+        {"championId", false, into_optional(out.champion_id, read_i32)},
+        {"modeFilter", false, into_optional(out.mode_filter, read_ids)},
+        {"modeExclude", false, into_optional(out.mode_exclude, read_ids)},
+    };
+    TRY_VOID(read_record(value, "struct TagStatCondition", fields, ArrayForm::Accepted));
+    return out;
+}
+
+// ---- alternatives ------------------------------------------------------------------------
+
+struct Alternative {
+    std::string name;
+    const Json* content;  // null for the bare string form
+};
+
+// A bare string (the name) or an object with exactly one key (the name) and its content.
+Result<Alternative> read_alternative(const Json& value, std::string_view what,
+                                     std::span<const std::string_view> names,
+                                     std::string_view expected) {
+    Alternative out{};
+    if (value.is_string()) {
+        out = {value.get<std::string>(), nullptr};
+    } else if (value.is_object()) {
+        if (value.size() != 1) return fail("invalid value: map, expected map with a single key");
+        out = {value.begin().key(), &value.begin().value()};
+    } else {
+        return fail(invalid_type(value, what));
+    }
+    if (std::find(names.begin(), names.end(), out.name) == names.end())
+        return fail(fmt::format("unknown variant `{}`, expected {}", out.name, expected));
+    return out;
+}
+
+constexpr const char* kNeedsContent = "invalid type: unit variant, expected newtype variant";
+
+Result<TagScope> read_scope(const Json& value) {
+    static constexpr std::string_view names[] = {"global", "mode"};
+    const auto found = read_alternative(value, "enum TagScope", names, "`global` or `mode`");
+    if (!found) return fail(found.error());
+    const auto& alt = *found;
+    if (alt.name == "global") {
+        if (alt.content != nullptr && !alt.content->is_null())
+            return fail(invalid_type(*alt.content, "unit variant"));
+        return TagScope::global();
+    }
+    if (alt.content == nullptr) return fail(kNeedsContent);
+    auto ids = read_ids(*alt.content);
+    if (!ids) return fail(std::move(ids).error());
+    return TagScope::mode(std::move(*ids));
+}
+
+Result<TagCondition> read_condition(const Json& value) {
+    static constexpr std::string_view names[] = {"winStreak", "loseStreak", "stat"};
+    const auto found = read_alternative(value, "enum TagCondition", names,
+                                        "one of `winStreak`, `loseStreak`, `stat`");
+    if (!found) return fail(found.error());
+    const auto& alt = *found;
+    if (alt.content == nullptr) return fail(kNeedsContent);
+    if (alt.name == "stat") {
+        auto stat = read_stat(*alt.content);
+        if (!stat) return fail(std::move(stat).error());
+        return TagCondition(std::move(*stat));
+    }
+    auto streak = read_streak(*alt.content);
+    if (!streak) return fail(std::move(streak).error());
+    if (alt.name == "winStreak") return TagCondition(WinStreak{std::move(*streak)});
+    return TagCondition(LoseStreak{std::move(*streak)});
+}
+
+Result<TriggerGroup> read_group(const Json& value) {
+    return read_list<TagCondition>(value, read_condition);
+}
+
+Result<std::vector<TriggerGroup>> read_triggers(const Json& value) {
+    return read_list<TriggerGroup>(value, read_group);
+}
+
+Result<TagConfig> read_config(const Json& value) {
+    TagConfig out;
+    const Field fields[] = {
+        {"id", true, into(out.id, read_text)},
+        {"name", true, into(out.name, read_text)},
+        {"desc", true, into(out.desc, read_text)},
+        {"good", true, into(out.good, read_bool)},
+        {"enabled", true, into(out.enabled, read_bool)},
+        {"scope", true, into(out.scope, read_scope)},
+        {"triggers", true, into(out.triggers, read_triggers)},
+        {"isDefault", true, into(out.is_default, read_bool)},
+    };
+    TRY_VOID(read_record(value, "struct TagConfig", fields, ArrayForm::Accepted));
+    return out;
+}
+
+// ---- writing -----------------------------------------------------------------------------
+
+Json ids_json(const std::optional<QueueIds>& ids) {
+    if (!ids) return nullptr;
+    Json out = Json::array();
+    for (auto id : *ids) out.push_back(id);
+    return out;
+}
+
+Json i32_json(const std::optional<std::int32_t>& n) {
+    if (!n) return nullptr;
+    return *n;
+}
+
+Json streak_json(const StreakCondition& s) {
+    Json out = Json::object();
+    out["min"] = s.min;
+    out["mode_filter"] = ids_json(s.mode_filter);
+    out["champion_id"] = i32_json(s.champion_id);
+    return out;
+}
+
+Json stat_json(const TagStatCondition& s) {
+    Json out = Json::object();
+    out["metric"] = s.metric;
+    out["operator"] = s.op;
+    out["value"] = std::isfinite(s.value) ? Json(s.value) : Json(nullptr);
+    out["championId"] = i32_json(s.champion_id);
+    out["modeFilter"] = ids_json(s.mode_filter);
+    out["modeExclude"] = ids_json(s.mode_exclude);
+    return out;
+}
+
+Json condition_json(const TagCondition& condition) {
+    Json out = Json::object();
+    if (const auto* win = std::get_if<WinStreak>(&condition)) {
+        out["winStreak"] = streak_json(win->streak);
+    } else if (const auto* lose = std::get_if<LoseStreak>(&condition)) {
+        out["loseStreak"] = streak_json(lose->streak);
+    } else {
+        out["stat"] = stat_json(std::get<TagStatCondition>(condition));
+    }
+    return out;
+}
+
+Json scope_json(const TagScope& scope) {
+    if (scope.is_global()) return "global";
+    Json out = Json::object();
+    out["mode"] = ids_json(scope.modes);
+    return out;
+}
+
+}  // namespace
+
+Result<std::vector<TagConfig>> tag_configs_from_json(const Json& value) {
+    return read_list<TagConfig>(value, read_config);
+}
+
+Json tag_config_to_json(const TagConfig& config) {
+    Json triggers = Json::array();
+    for (const auto& group : config.triggers) {
+        Json conditions = Json::array();
+        for (const auto& condition : group) conditions.push_back(condition_json(condition));
+        triggers.push_back(std::move(conditions));
+    }
+    Json out = Json::object();
+    out["id"] = config.id;
+    out["name"] = config.name;
+    out["desc"] = config.desc;
+    out["good"] = config.good;
+    out["enabled"] = config.enabled;
+    out["scope"] = scope_json(config.scope);
+    out["triggers"] = std::move(triggers);
+    out["isDefault"] = config.is_default;
+    return out;
+}
+
+Json tag_configs_to_json(const std::vector<TagConfig>& configs) {
+    Json out = Json::array();
+    for (const auto& config : configs) out.push_back(tag_config_to_json(config));
+    return out;
+}
+
+std::string TagConfig::serialize() const { return dump(tag_config_to_json(*this)); }
+
+std::string serialize_tag_configs(const std::vector<TagConfig>& configs) {
+    return dump(tag_configs_to_json(configs));
+}
+
+}  // namespace kestrune::user_tag
