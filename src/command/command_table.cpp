@@ -9,6 +9,7 @@
 #include "command/match_history.h"
 #include "command/rank.h"
 #include "command/user_tag.h"
+#include "fandom/aram_commands.h"
 #include "user_tag/tag_commands.h"
 #include "user_tag/user_tag_commands.h"
 
@@ -43,6 +44,8 @@ std::span<const CommandRow> command_table() {
         // Saved in the order they arrive, like "put_config": both rewrite the settings file.
         rows.push_back(
             ordered_command<user_tag::command_save_tag_configs>("save_tag_configs", {"configs"}));
+        rows.push_back(async_command<fandom::get_aram_balance>("get_aram_balance", {"state", "id"}));
+        rows.push_back(async_command<fandom::update_fandom_data>("update_fandom_data", {"state"}));
         return rows;
     }();
     return table;
