@@ -80,7 +80,22 @@ int text_only_load(lua_State* L) {
     return lua_gettop(L);
 }
 
-// Lua side: the base library without its file loaders, and the table, string, math and
+// Lua side: `setmetatable` that refuses finalizers. Lua runs __gc with hooks switched off,
+// so no deadline could end one that never returns.
+int setmetatable_without_gc(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL) return luaL_error(L, "__gc metamethods are not allowed");
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+// Lua side: the base library without its file loaders (and with the two guards above), and the table, string, math and
 // utf8 libraries; nothing else.
 int open_libraries(lua_State* L) {
     luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
@@ -91,6 +106,9 @@ int open_libraries(lua_State* L) {
     lua_getfield(L, -1, "load");
     lua_pushcclosure(L, text_only_load, 1);
     lua_setfield(L, -2, "load");
+    lua_getfield(L, -1, "setmetatable");
+    lua_pushcclosure(L, setmetatable_without_gc, 1);
+    lua_setfield(L, -2, "setmetatable");
     lua_pop(L, 1);
     luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
     lua_pop(L, 1);
@@ -315,8 +333,7 @@ Result<AramBalanceMap> evaluate_aram_module(std::string_view source, const LuaLi
         if (status != LUA_OK) return fail(fmt::format("runtime error: {}", error_text(L)));
         return map;
     }();
-    // The state is closed here, its finalizers still under the hook: one that outruns the
-    // deadline fails the evaluation too.
+    // The state is closed here, still under the deadline.
     if (sandbox.timed_out || sandbox.stopped) return fail(out_of_time());
     return result;
 }

@@ -26,7 +26,8 @@ struct LuaLimits {
 // Evaluates `source` ("return " + source first, then the source itself) and reads every
 // entry of the returned table into a record by champion id. Errors: "syntax error: …",
 // "runtime error: …" (with Lua's traceback), "memory error: …", "error converting Lua … to
-// table". A module that runs out of time fails with "runtime error: the module ran longer
+// table". `setmetatable` refuses a metatable with a __gc field (Lua runs finalizers with
+// hooks off, beyond any deadline). A module that runs out of time fails with "runtime error: the module ran longer
 // than 10 s"; one whose task is stopped with "runtime error: the evaluation was stopped".
 [[nodiscard]] Result<AramBalanceMap> evaluate_aram_module(std::string_view source, const LuaLimits& limits = {},
                                                           std::stop_token stop = {});

@@ -9,8 +9,19 @@
 namespace kestrune::fandom {
 namespace {
 
+// Parse errors are not recorded: each record copies the stack of open elements, so a page
+// of deeply nested elements would cost memory quadratic in its depth.
+GumboOptions parse_options() {
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    return options;
+}
+
 struct OutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+    void operator()(GumboOutput* output) const {
+        const GumboOptions options = parse_options();
+        gumbo_destroy_output(&options, output);
+    }
 };
 
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -72,8 +83,8 @@ void walk(const GumboNode* root, Visit&& visit) {
 }  // namespace
 
 std::optional<std::string> find_lua_source(std::string_view html) {
-    std::unique_ptr<GumboOutput, OutputDeleter> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
+    const GumboOptions options = parse_options();
+    std::unique_ptr<GumboOutput, OutputDeleter> output(gumbo_parse_with_options(&options, html.data(), html.size()));
     if (!output) return std::nullopt;
     const bool quirks = output->document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
 
