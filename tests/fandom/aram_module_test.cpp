@@ -144,7 +144,7 @@ TEST(EvaluateAramModule, ContainsHostileModules) {
          "runtime error: ChampionData:1: __gc metamethods are not allowed", ""},
         {"__gc on a result entry", "return { a = setmetatable({}, { __gc = function() end }) }", "runtime error:",
          "__gc metamethods are not allowed"},
-        {"memory bomb", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end", "memory error:",
+        {"memory bomb", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1 << 20) .. i end", "memory error:",
          "not enough memory"},
         {"one huge string", "return string.rep('x', 1 << 28)", "memory error:", "not enough memory"},
         // Under the small test bound the stack runs out of memory before Lua's depth limit.
