@@ -14,6 +14,7 @@
 #include "command/session.h"
 #include "command/tag_rules.h"
 #include "command/user_tag.h"
+#include "fandom/aram_commands.h"
 
 namespace kestrune::command {
 
@@ -52,6 +53,9 @@ std::span<const CommandRow> command_table() {
         // Saved in the order they arrive, like "put_config": both rewrite the settings file.
         rows.push_back(ordered_command<save_tag_configs>("save_tag_configs", {"configs"}));
         rows.push_back(async_command<get_session_data>("get_session_data", {"appHandle"}));
+        // The cache only: never behind client requests.
+        rows.push_back(local_command<fandom::get_aram_balance>("get_aram_balance", {"state", "id"}));
+        rows.push_back(async_command<fandom::update_fandom_data>("update_fandom_data", {"state"}));
         return rows;
     }();
     return table;
