@@ -2,9 +2,6 @@
 // ten seats (two premade groups, one bot), the ARAM data from a local wiki page. Both teams
 // fill in, the premade markers and ARAM tags show, and the page is photographed at two
 // window sizes in both themes.
-//
-// It needs the session analysis and the ARAM commands of the program; until those are in,
-// it is skipped unless KESTRUNE_E2E_GAMING=1.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -18,9 +15,6 @@ import { loadInGameScene } from '../../tools/fake-client/in-game-scene.mjs';
 import { prepareClientTrust, startClient } from './fake-client.mjs';
 import { outDir, startSession } from './harness.mjs';
 import { contentBackground, currentRoute, invoke, screenshot } from './record-view.mjs';
-
-const enabled = process.env.KESTRUNE_E2E_GAMING === '1';
-const skip = enabled ? false : 'the live-game page needs the session analysis and ARAM commands: set KESTRUNE_E2E_GAMING=1';
 
 // The wiki's champion data module as a page of our own: a few champions of the scene.
 const MODULE = `{
@@ -58,7 +52,7 @@ async function readTeams(browser) {
     }))));
 }
 
-describe('live-game page', { skip }, () => {
+describe('live-game page', () => {
   let work;
   let wiki;
   let trust;
