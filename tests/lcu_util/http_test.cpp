@@ -258,7 +258,7 @@ void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST_F(Helpers, ABodyPastTheCapOrCutShortFailsWithItsTextAndIsNeverHeldWhole) {
     constexpr std::int64_t kCap = std::int64_t{32} << 20;
-    constexpr std::int64_t kMargin = std::int64_t{16} << 20;  // the client's buffers, the heap's slack
+    [[maybe_unused]] constexpr std::int64_t kMargin = std::int64_t{16} << 20;  // the client's buffers, the heap's slack
     struct Case {
         const char* name;
         FakeRule rule;
