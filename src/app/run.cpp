@@ -41,7 +41,10 @@ int run_app(int argc, char** argv) {
         });
     static AppState state;
     builder.manage(state);
-    builder.invoke_handler([](command::Invocation& invocation) { return command::dispatch_command(invocation); });
+    builder.invoke_handler([](ipc::Invocation& invocation) {
+        if (!command::dispatch_command(invocation))
+            invocation.responder.answer(fail(command::command_not_found(invocation.name)));
+    });
     builder.setup([](AppHandle app) { return setup_app(app); });
 
     context::AppContext context =

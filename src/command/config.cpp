@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "analysis/match_history/display_names.h"
-#include "command/args.h"
 #include "command/champion_nicknames.h"
+#include "command/page_contract.h"
 #include "config/settings_store.h"
 #include "config/value.h"
 #include "lcu/api/asset.h"

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 #include <gio/gio.h>
 
-#include "command/args.h"
 #include "core/log.h"
+#include "ipc/args.h"
 #include "shell/shell_impl.h"
 
 namespace kestrune::shell {
@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kTarget = "kestrune_app_lib::shell::services";
 
-Result<command::Json> done() { return command::Json(nullptr); }
+Result<ipc::Json> done() { return ipc::Json(nullptr); }
 
-Result<command::Json> start_dragging(App::Impl& impl) {
+Result<ipc::Json> start_dragging(App::Impl& impl) {
     const LastPress& p = impl.last_press;
     if (!p.valid) return fail("start_dragging needs a pressed mouse button");
     // WebKitGTK has no drag region: the page calls this on a mouse-down in its title bar.
@@ -44,7 +44,7 @@ Result<void> open_with_system(std::string_view url, const Scope& scope) {
     return ok();
 }
 
-Result<command::Json> run_shell_operation(App::Impl& impl, std::string_view op, const command::Payload& args,
+Result<ipc::Json> run_shell_operation(App::Impl& impl, std::string_view op, const ipc::Payload& args,
                                           const Scope& scope) {
     auto has = [&](Plugin p) { return impl.plugins.count(p) != 0; };
     GtkWindow* window = GTK_WINDOW(impl.window);
@@ -66,21 +66,21 @@ Result<command::Json> run_shell_operation(App::Impl& impl, std::string_view op, 
         return done();
     }
     if (op == "plugin:window|start_dragging") return start_dragging(impl);
-    if (op == "plugin:app|name") return command::Json(impl.context.package.name);
-    if (op == "plugin:app|identifier") return command::Json(impl.context.identifier);
+    if (op == "plugin:app|name") return ipc::Json(impl.context.package.name);
+    if (op == "plugin:app|identifier") return ipc::Json(impl.context.identifier);
     if (op == "plugin:app|version") {
         const auto& v = impl.context.package.version;
-        return command::Json(fmt::format("{}.{}.{}", v.major, v.minor, v.patch));
+        return ipc::Json(fmt::format("{}.{}.{}", v.major, v.minor, v.patch));
     }
     if (op == "plugin:opener|open_url" && has(Plugin::Opener)) {
-        auto url = command::decode_arg<std::string>(args, op, "url");
+        auto url = ipc::decode_arg<std::string>(args, op, "url");
         if (!url) return fail(url.error());
         auto opened = open_with_system(*url, scope);
         if (!opened) return fail(opened.error());
         return done();
     }
     if (op == "plugin:process|exit" && has(Plugin::Process)) {
-        auto code = command::decode_arg<std::int32_t>(args, op, "code");
+        auto code = ipc::decode_arg<std::int32_t>(args, op, "code");
         if (!code) return fail(code.error());
         impl.exit_code = *code;
         quit(impl);

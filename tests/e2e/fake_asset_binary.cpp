@@ -9,7 +9,7 @@
 
 #include "asset/asset_binary.h"
 #include "context/embedded_assets.h"
-#include "shell/events.h"
+#include "ipc/events.h"
 
 namespace kestrune::asset {
 
@@ -21,7 +21,7 @@ Result<AssetBinary> get_asset_binary(std::string_view kind, std::int64_t id) {
     };
     if (kind == "champion" && id == 1) return logo();
     if (kind == "emit") {
-        shell::emit_event("test-event", nlohmann::ordered_json{{"id", id}, {"text", "事件"}});
+        ipc::emit_event("test-event", nlohmann::ordered_json{{"id", id}, {"text", "事件"}});
         return logo();
     }
     if (kind == "slow" && id > 0 && id <= 10000) {
