@@ -67,9 +67,9 @@ void install_event_sink(App::Impl& impl);
 // schemes.cpp
 void register_schemes(App::Impl& impl);
 
-// services.cpp: one shell operation, already granted; runs on the main thread.
+// services/: one shell operation, already granted; runs on the main thread.
 [[nodiscard]] Result<ipc::Json> run_shell_operation(App::Impl& impl, std::string_view operation,
-                                                        const ipc::Payload& args, const Scope& scope);
+                                                    const ipc::Payload& args, const Scope& scope);
 // Opens a URL with the system's handler through GIO (never a shell), when the scope allows it.
 [[nodiscard]] Result<void> open_with_system(std::string_view url, const Scope& scope);
 
