@@ -11,7 +11,7 @@
 #include "asset/asset_request.h"
 #include "command/dispatcher.h"
 #include "context/app_context.h"
-#include "context/embedded_assets.h"
+#include "context/page_files.h"
 #include "shell/shell.h"
 #include "state/app_state.h"
 
@@ -48,7 +48,7 @@ int run_app(int argc, char** argv) {
     builder.setup([](AppHandle app) { return setup_app(app); });
 
     context::AppContext context =
-        context::build_app_context_or_exit(context::UpdaterSettings::from_environment(), context::page_assets());
+        context::build_app_context_or_exit(context::UpdaterSettings::from_environment(), context::page_files());
 
     auto app = std::move(builder).build(std::move(context), options, std::move(args));
     if (!app) {

@@ -337,7 +337,7 @@ ShellBuilder& ShellBuilder::setup(SetupHook hook) {
 
 Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, ShellOptions options,
                                                  std::vector<std::string> argv) {
-    if (!context.permissions || !context.assets) return fail("the application context is incomplete");
+    if (!context.permissions || !context.page_files) return fail("the application context is incomplete");
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
     auto impl = std::make_unique<App::Impl>();
