@@ -190,7 +190,7 @@ TEST_F(Monitor, TheLoopPollsAtOnceThenEveryTwoSecondsAndLoadsTheListsOnceConnect
     // The reload was started by that poll; wait (really) for it to finish.
     for (int i = 0; i < 3000 && !lcu::api::asset_lists_loaded(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(lcu::api::asset_lists_loaded());
-    EXPECT_EQ(lcu::api::CHAMPION_MAP().size(), 1u);
+    EXPECT_EQ(lcu::api::champion_map().size(), 1u);
 
     client().set_phase("InProgress");
     clock_->wait_for_sleepers(1);  // the loop waits for its next tick
