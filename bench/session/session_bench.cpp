@@ -14,9 +14,9 @@
 #include "analysis/client_sources.h"
 #include "analysis/session/session_world.h"
 #include "core/log.h"
+#include "ipc/events.h"
 #include "lcu/util/auth.h"
 #include "lcu/util/token.h"
-#include "shell/events.h"
 #include "support/fake_client.h"
 #include "support/proc_tree.h"
 #include "analysis/user_tag/default_tag_configs.h"
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     ::setenv("KESTRUNE_LCU_CA_FILE", client.ca_file().c_str(), 1);
 
     int events = 0;
-    shell::set_event_sink([&](std::string, std::string) { ++events; });
+    ipc::set_event_sink([&](std::string, std::string) { ++events; });
     analysis::Sources sources = analysis::client_sources();
     sources.get_config_value = [](std::string_view) {
         return config::Value();
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     };
     const Figures cold = run();
     const Figures warm = run();
-    shell::set_event_sink(nullptr);
+    ipc::set_event_sink(nullptr);
 
     const auto print = [&](const char* name, const Figures& f) {
         const double client_s = static_cast<double>(f.requests) * delay_ms / 1000.0;

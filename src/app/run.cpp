@@ -11,7 +11,7 @@
 #include "asset/asset_request.h"
 #include "command/dispatcher.h"
 #include "context/app_context.h"
-#include "context/embedded_assets.h"
+#include "context/page_files.h"
 #include "shell/shell.h"
 #include "state/app_state.h"
 
@@ -41,11 +41,14 @@ int run_app(int argc, char** argv) {
         });
     static AppState state;
     builder.manage(state);
-    builder.invoke_handler([](command::Invocation& invocation) { return command::dispatch_command(invocation); });
+    builder.invoke_handler([](ipc::Invocation& invocation) {
+        if (!command::dispatch_command(invocation))
+            invocation.responder.answer(fail(command::command_not_found(invocation.name)));
+    });
     builder.setup([](AppHandle app) { return setup_app(app); });
 
     context::AppContext context =
-        context::build_app_context_or_exit(context::UpdaterSettings::from_environment(), context::page_assets());
+        context::build_app_context_or_exit(context::UpdaterSettings::from_environment(), context::page_files());
 
     auto app = std::move(builder).build(std::move(context), options, std::move(args));
     if (!app) {

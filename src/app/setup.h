@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 #include "core/runtime.h"
-#include "shell/app_handle.h"
+#include "ipc/app_handle.h"
 
 namespace kestrune::app {
 

@@ -198,7 +198,7 @@ Result<void> try_ban_champion(config::Store& store, std::stop_token stop) {
         return ok();
     }
     KLOG_INFO(kLog, "Banning champion with ID: {}", champion);
-    TRY(lcu::api::patch_champ_select_action(action_id, champion, "ban", true));
+    TRY(lcu::api::patch_champ_select_action(action_id, champion, "ban", lcu::api::Choice::LockIn));
     if (stop.stop_requested()) return ok();
     KLOG_INFO(kLog, "Champion ban completed successfully");
     return ok();
@@ -219,14 +219,14 @@ Result<void> try_pick_champion(config::Store& store, std::stop_token stop) {
     }
     if (facts.in_progress && !facts.completed) {
         KLOG_INFO(kLog, "Completing champion selection with ID: {}", champion);
-        TRY(lcu::api::patch_champ_select_action(facts.action_id, champion, "pick", true));
+        TRY(lcu::api::patch_champ_select_action(facts.action_id, champion, "pick", lcu::api::Choice::LockIn));
         if (stop.stop_requested()) return ok();
         KLOG_INFO(kLog, "Champion selection completed successfully");
         return ok();
     }
     if (!facts.in_progress && !facts.completed && facts.champion_id == 0) {
         KLOG_INFO(kLog, "Hovering champion with ID: {}", champion);
-        TRY(lcu::api::patch_champ_select_action(facts.action_id, champion, "pick", false));
+        TRY(lcu::api::patch_champ_select_action(facts.action_id, champion, "pick", lcu::api::Choice::Hover));
         if (stop.stop_requested()) return ok();
         KLOG_INFO(kLog, "Champion hover successful");
         return ok();

@@ -19,9 +19,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "command/args.h"
 #include "command/encode.h"
-#include "command/invocation.h"
+#include "command/page_contract.h"
 
 namespace kestrune::command {
 

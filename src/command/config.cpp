@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "analysis/match_history/display_names.h"
-#include "command/args.h"
 #include "command/champion_nicknames.h"
+#include "command/page_contract.h"
 #include "config/settings_store.h"
 #include "config/value.h"
 #include "lcu/api/asset.h"
@@ -40,7 +40,7 @@ Result<void> put_config(const std::string& key, const Json& value) {
 
 Result<std::vector<GameModeOption>> get_game_modes() {
     std::vector<GameModeOption> options;
-    for (const auto& [queue_id, name] : analysis::QUEUE_NAME_MAP()) {
+    for (const auto& [queue_id, name] : analysis::queue_name_map()) {
         if (queue_id != 0) options.push_back({std::string(name), queue_id});
     }
     std::ranges::sort(options, {}, &GameModeOption::value);
@@ -50,7 +50,7 @@ Result<std::vector<GameModeOption>> get_game_modes() {
 
 Result<std::vector<ChampionOption>> get_champion_options() {
     std::vector<ChampionOption> options;
-    lcu::api::CHAMPION_MAP().for_each([&](const lcu::model::Champion& champion) {
+    lcu::api::champion_map().for_each([&](const lcu::model::Champion& champion) {
         if (champion.name.find("末日人机") != std::string::npos) return;  // the doom bots' entries
         // The table is keyed by the id's low 16 bits read as a signed number.
         const auto key = static_cast<std::int16_t>(static_cast<std::uint16_t>(champion.id & 0xFFFF));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "command/invocation.h"
 #include "command/option_records.h"
+#include "command/page_contract.h"
 #include "command/record_json.h"
 #include "core/result.h"
 

@@ -72,24 +72,6 @@ void enqueue_ordered(const CommandRow* row, std::shared_ptr<Invocation> call) {
 
 }  // namespace
 
-Responder& Responder::operator=(Responder&& other) noexcept {
-    if (this != &other) {
-        if (fn_) answer(fail("the command was dropped before it answered"));
-        fn_ = std::move(other.fn_);
-    }
-    return *this;
-}
-
-Responder::~Responder() {
-    if (fn_) answer(fail("the command ended without an answer"));
-}
-
-void Responder::answer(Result<std::string> result) {
-    if (!fn_) return;
-    auto fn = std::move(fn_);
-    (*fn)(std::move(result));
-}
-
 std::string command_not_found(std::string_view name) {
     return fmt::format("Command {} not found", text::cut(name));
 }

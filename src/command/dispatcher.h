@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "command/command_row.h"
-#include "command/invocation.h"
+#include "command/page_contract.h"
 
 namespace kestrune::command {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "command/invocation.h"
+#include "command/page_contract.h"
 #include "core/result.h"
 
 namespace kestrune::command {

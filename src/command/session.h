@@ -2,7 +2,7 @@
 // The body of "get_session_data": starts one live-game analysis and answers at once.
 
 #include "core/result.h"
-#include "shell/app_handle.h"
+#include "ipc/app_handle.h"
 
 namespace kestrune::command {
 

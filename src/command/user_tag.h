@@ -4,11 +4,12 @@
 
 #include <vector>
 
-#include "command/args.h"
 #include "analysis/user_tag/tag_config.h"
 #include "analysis/user_tag/tag_config_json.h"
+#include "ipc/args.h"
 
-namespace kestrune::command {
+// An argument type is a specialisation of the page contract's decoder.
+namespace kestrune::ipc {
 
 template <>
 struct ArgDecoder<std::vector<user_tag::TagConfig>> {
@@ -17,4 +18,4 @@ struct ArgDecoder<std::vector<user_tag::TagConfig>> {
     }
 };
 
-}  // namespace kestrune::command
+}  // namespace kestrune::ipc

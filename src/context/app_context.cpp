@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "context/embedded_assets.h"
+#include "context/page_files.h"
 #include "shell/permissions.h"
 
 namespace kestrune::context {
@@ -86,7 +86,7 @@ UpdaterSettings UpdaterSettings::from_environment() {
     return s;
 }
 
-Result<AppContext> generate_app_context(const UpdaterSettings& settings, const EmbeddedAssets& page) {
+Result<AppContext> generate_app_context(const UpdaterSettings& settings, const PageFiles& page) {
     AppContext ctx;
     ctx.product_name = "kestrune-app";
     ctx.version = kVersion;
@@ -116,15 +116,15 @@ Result<AppContext> generate_app_context(const UpdaterSettings& settings, const E
     ctx.package.crate_name = ctx.product_name;
 
     ctx.default_window_icon = default_window_icon();
-    ctx.assets = &page;
+    ctx.page_files = &page;
     ctx.permissions = &shell::main_window_permissions();
     return ctx;
 }
 
-AppContext build_app_context_or_exit(const UpdaterSettings& settings, const EmbeddedAssets& page) {
+AppContext build_app_context_or_exit(const UpdaterSettings& settings, const PageFiles& page) {
     struct Job {
         const UpdaterSettings* settings;
-        const EmbeddedAssets* page;
+        const PageFiles* page;
         std::optional<Result<AppContext>> result;
     } job{&settings, &page, std::nullopt};
 

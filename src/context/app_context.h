@@ -19,7 +19,7 @@ class PermissionTable;
 
 namespace kestrune::context {
 
-class EmbeddedAssets;
+class PageFiles;
 
 enum class Theme { Light, Dark };
 
@@ -106,7 +106,7 @@ struct AppContext {
     nlohmann::ordered_json plugins;  // {"updater": {...}}
     PackageInfo package;
     WindowIcon default_window_icon;  // the pixels stay where they lie in the executable
-    const EmbeddedAssets* assets = nullptr;
+    const PageFiles* page_files = nullptr;
     const shell::PermissionTable* permissions = nullptr;
 };
 
@@ -119,7 +119,7 @@ struct UpdaterSettings {
 
 // Assembles the context. Fails only when a built-in value does not convert.
 [[nodiscard]] Result<AppContext> generate_app_context(const UpdaterSettings& settings,
-                                                     const EmbeddedAssets& page);
+                                                     const PageFiles& page);
 
 [[nodiscard]] Result<SemVer> parse_semver(std::string_view text);
 [[nodiscard]] Result<Url> parse_url(std::string_view text);
@@ -128,6 +128,6 @@ struct UpdaterSettings {
 // Writes the start-up failure to standard error and ends the process with status 101 when
 // the thread cannot start or the context cannot be built.
 [[nodiscard]] AppContext build_app_context_or_exit(const UpdaterSettings& settings,
-                                                   const EmbeddedAssets& page);
+                                                   const PageFiles& page);
 
 }  // namespace kestrune::context

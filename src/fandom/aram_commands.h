@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "shell/app_handle.h"
+#include "ipc/app_handle.h"
 
 namespace kestrune::fandom {
 

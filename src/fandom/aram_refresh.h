@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "core/result.h"
 #include "fandom/aram_module.h"
-#include "shell/app_handle.h"
+#include "ipc/app_handle.h"
 
 namespace kestrune {
 struct AppState;

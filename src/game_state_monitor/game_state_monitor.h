@@ -14,8 +14,8 @@
 
 #include "core/clock.h"
 #include "core/runtime.h"
+#include "ipc/app_handle.h"
 #include "lcu/model/summoner.h"
-#include "shell/app_handle.h"
 
 namespace kestrune::game_state_monitor {
 

@@ -9,11 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "command/args.h"
-#include "command/dispatcher.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "shell/events.h"
+#include "ipc/args.h"
+#include "ipc/events.h"
 #include "shell/message_reader.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
@@ -106,12 +105,12 @@ std::string bridge_script(const std::string& token) {
 }
 
 std::string js_string(const std::string& text) {
-    return command::Json(text).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+    return ipc::Json(text).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
 // Main thread. Hands one event to the page; a page without a dispatcher lets it pass, and
 // gets it from the hold when it installs one.
-void deliver_event(App::Impl& impl, const EventHold::Event& event) {
+void deliver_event(App::Impl& impl, const ipc::EventHold::Event& event) {
     if (impl.closed || !impl.view) return;
     const std::string script = fmt::format(
         "(function(k){{if(k&&typeof k.deliver==='function')try{{k.deliver({},{},{});}}catch(e){{}}}})"
@@ -143,21 +142,21 @@ void answer_on_ui(PendingReply pending, Result<std::string> result) {
 
 // The JSON of a script value, or a discarded value when it has none or it does not parse:
 // a JavaScript text may hold a lone UTF-16 surrogate, which no Unicode text can.
-command::Json json_of(JSCValue* value) {
-    command::Json json = command::Json::value_t::discarded;
+ipc::Json json_of(JSCValue* value) {
+    ipc::Json json = ipc::Json::value_t::discarded;
     if (char* text = jsc_value_to_json(value, 0)) {
-        json = command::Json::parse(text, nullptr, false);
+        json = ipc::Json::parse(text, nullptr, false);
         g_free(text);
     }
     return json;
 }
 
 // Member `name` of a script object as JSON (discarded when absent or not readable).
-command::Json member_json(JSCValue* object, const char* name) {
+ipc::Json member_json(JSCValue* object, const char* name) {
     if (!jsc_value_is_object(object) || !jsc_value_object_has_property(object, name))
-        return command::Json::value_t::discarded;
+        return ipc::Json::value_t::discarded;
     JSCValue* member = jsc_value_object_get_property(object, name);
-    command::Json json = json_of(member);
+    ipc::Json json = json_of(member);
     g_object_unref(member);
     return json;
 }
@@ -166,7 +165,7 @@ command::Json member_json(JSCValue* object, const char* name) {
 // the call fails as that command's argument error.
 std::string malformed_message_error(JSCValue* message) {
     constexpr const char* kReason = "the text holds a lone UTF-16 surrogate, which is not valid Unicode";
-    const command::Json cmd = member_json(message, "cmd");
+    const ipc::Json cmd = member_json(message, "cmd");
     if (!cmd.is_string()) return fmt::format("a bridge message needs a text `cmd`; {}", kReason);
     const auto& name = cmd.get_ref<const std::string&>();
     JSCValue* args = jsc_value_is_object(message) && jsc_value_object_has_property(message, "args")
@@ -183,12 +182,12 @@ std::string malformed_message_error(JSCValue* message) {
     if (args) g_object_unref(args);
     // Keys are the page's own texts; a key that is itself unreadable is named by its form.
     if (key.empty() || key.size() > 64 || !text::is_valid_utf8(key)) key = "args";
-    return command::invalid_args(key, name, kReason);
+    return ipc::invalid_args(key, name, kReason);
 }
 
 // Checks where the message comes from and hands it to a shell operation or the dispatcher.
-void route_message(App::Impl& impl, JSCValue* value, command::Responder& responder) {
-    command::Json envelope = command::Json::value_t::discarded;
+void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) {
+    ipc::Json envelope = ipc::Json::value_t::discarded;
     if (char* text = jsc_value_to_json(value, 0)) {
         const bool bounded = std::strlen(text) <= kMaxMessageBytes;
         auto read = read_bridge_message(text);
@@ -203,7 +202,7 @@ void route_message(App::Impl& impl, JSCValue* value, command::Responder& respond
     if (envelope.is_discarded()) {
         // Read the token on its own: a message from the page that has no JSON form is the
         // page's fault, not a foreign frame's.
-        const command::Json token = member_json(value, "token");
+        const ipc::Json token = member_json(value, "token");
         if (token.is_string() && token.get_ref<const std::string&>() == impl.bridge_token &&
             is_page_uri(webkit_web_view_get_uri(impl.view))) {
             JSCValue* message = jsc_value_object_get_property(value, "message");
@@ -230,14 +229,14 @@ void route_message(App::Impl& impl, JSCValue* value, command::Responder& respond
         responder.answer(std::string("null"));
         return;
     }
-    const command::Json& message = envelope["message"];
-    const command::Json* cmd = message.is_object() && message.contains("cmd") ? &message["cmd"] : nullptr;
+    const ipc::Json& message = envelope["message"];
+    const ipc::Json* cmd = message.is_object() && message.contains("cmd") ? &message["cmd"] : nullptr;
     if (!cmd || !cmd->is_string()) {
         responder.answer(fail("a bridge message needs a text `cmd`"));
         return;
     }
     std::string name = cmd->get<std::string>();
-    command::Payload args = message.contains("args") ? message["args"] : command::Json();
+    ipc::Payload args = message.contains("args") ? message["args"] : ipc::Json();
 
     if (name.starts_with("plugin:")) {
         const Caller caller{kWindowLabel, kWindowLabel, Origin::Local};
@@ -255,16 +254,15 @@ void route_message(App::Impl& impl, JSCValue* value, command::Responder& respond
         return;
     }
 
-    command::Invocation invocation{name, std::move(args), AppHandle(impl.state), std::move(responder)};
-    if (!impl.invoke || !impl.invoke(invocation)) {
-        invocation.responder.answer(fail(command::command_not_found(name)));
-    }
+    ipc::Invocation invocation{name, std::move(args), AppHandle(impl.state), std::move(responder)};
+    // Without a handler the responder, dropped unanswered, rejects the call.
+    if (impl.invoke) impl.invoke(invocation);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     PendingReply pending{webkit_script_message_reply_ref(reply),
                          JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-    command::Responder responder([pending](Result<std::string> r) { answer_on_ui(pending, std::move(r)); });
+    ipc::Responder responder([pending](Result<std::string> r) { answer_on_ui(pending, std::move(r)); });
     // The boundary to the page: no exception leaves it; the call is rejected instead.
     try {
         route_message(*static_cast<App::Impl*>(data), value, responder);
@@ -298,7 +296,7 @@ void install_bridge(App::Impl& impl) {
 
 void install_event_sink(App::Impl& impl) {
     App::Impl* target = &impl;
-    set_event_sink([target](std::string name, std::string payload) {
+    ipc::set_event_sink([target](std::string name, std::string payload) {
         // Any thread: hold and deliver on the main loop, so the hold and the order are one.
         post_to_ui([target, name = std::move(name), payload = std::move(payload)]() mutable {
             if (target->closed) return;

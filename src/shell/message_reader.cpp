@@ -46,10 +46,10 @@ std::string message_too_deep_text() {
 
 std::string message_not_json_text() { return "invalid args: a bridge message must be JSON"; }
 
-Result<command::Json> read_bridge_message(std::string_view text) {
+Result<ipc::Json> read_bridge_message(std::string_view text) {
     if (text.size() > kMaxMessageBytes) return fail(message_too_large_text());
     if (nesting_depth(text, kMaxMessageDepth) > kMaxMessageDepth) return fail(message_too_deep_text());
-    command::Json message = command::Json::parse(text, nullptr, false);
+    ipc::Json message = ipc::Json::parse(text, nullptr, false);
     if (message.is_discarded()) return fail(message_not_json_text());
     return message;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "command/invocation.h"
 #include "config/value.h"
 #include "core/result.h"
+#include "ipc/invocation.h"
 
 namespace kestrune::shell {
 
@@ -27,6 +27,6 @@ inline constexpr int kMaxMessageDepth = config::kMaxNesting + 3;
 
 // The parsed message, or the argument error that answers it. The text is checked in one
 // pass without recursion before anything is parsed.
-[[nodiscard]] Result<command::Json> read_bridge_message(std::string_view text);
+[[nodiscard]] Result<ipc::Json> read_bridge_message(std::string_view text);
 
 }  // namespace kestrune::shell

@@ -7,7 +7,7 @@
 
 #include <libsoup/soup.h>
 
-#include "context/asset_resolver.h"
+#include "context/page_resolver.h"
 #include "core/runtime.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
@@ -101,14 +101,14 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
         respond(std::move(missing));
         return;
     }
-    const context::EmbeddedAssets* assets = impl.context.assets;
+    const context::PageFiles* files = impl.context.page_files;
     std::string path = request_path(request);
     // Decompressing a large script takes a while: do it off the main loop, on a lane of its own
     // so that image fetches waiting on a slow client never hold the page back.
-    Runtime::instance().spawn_detached(Lane::Page, [assets, path, respond](std::stop_token) {
+    Runtime::instance().spawn_detached(Lane::Page, [files, path, respond](std::stop_token) {
         SchemeResponse r;
         r.headers.emplace_back("Content-Security-Policy", kContentSecurityPolicy);
-        auto found = assets ? context::resolve_asset(*assets, path) : std::nullopt;
+        auto found = files ? context::resolve_page_file(*files, path) : std::nullopt;
         if (!found) {
             r.status = 404;
         } else {

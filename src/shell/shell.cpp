@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
-#include "shell/events.h"
+#include "ipc/events.h"
 #include "shell/icon_pixbuf.h"
 #include "shell/shell_impl.h"
 
@@ -290,13 +290,13 @@ void build_view(App::Impl& impl) {
 App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 App::~App() {
-    set_event_sink(nullptr);
+    ipc::set_event_sink(nullptr);
     if (impl_->window) gtk_widget_destroy(impl_->window);
 }
 
 int App::run() {
     if (!impl_->closed) gtk_main();
-    set_event_sink(nullptr);
+    ipc::set_event_sink(nullptr);
     if (impl_->restart) {
         // A new process from the same executable and arguments; this one then ends.
         std::vector<char*> argv;
@@ -340,7 +340,7 @@ ShellBuilder& ShellBuilder::setup(SetupHook hook) {
 
 Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, ShellOptions options,
                                                  std::vector<std::string> argv) {
-    if (!context.permissions || !context.assets) return fail("the application context is incomplete");
+    if (!context.permissions || !context.page_files) return fail("the application context is incomplete");
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
     auto impl = std::make_unique<App::Impl>();

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "command/invocation.h"
 #include "context/app_context.h"
 #include "core/result.h"
-#include "shell/app_handle.h"
+#include "ipc/app_handle.h"
+#include "ipc/invocation.h"
 #include "shell/scheme_response.h"
 
 namespace kestrune::shell {
@@ -26,8 +26,8 @@ struct ShellOptions {
     bool automation = false;
 };
 
-// The command dispatcher: true when it takes the invocation (and answers it).
-using InvokeHandler = std::function<bool(command::Invocation&)>;
+// The system's commands: answers every invocation, a name that is no command included.
+using InvokeHandler = std::function<void(ipc::Invocation&)>;
 using SetupHook = std::function<Result<void>(AppHandle)>;
 
 class App {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "command/invocation.h"
-#include "shell/events.h"
+#include "ipc/events.h"
+#include "ipc/invocation.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
 
@@ -44,7 +44,7 @@ struct App::Impl {
     std::vector<std::string> argv;
 
     std::string bridge_token;  // known only to the page's top frame
-    EventHold events;          // the latest of each event, for a page that installs its dispatcher late
+    ipc::EventHold events;     // the latest of each event, for a page that installs its dispatcher late
     WebKitWebContext* web_context = nullptr;
     WebKitUserContentManager* content_manager = nullptr;
     GtkWidget* window = nullptr;
@@ -67,9 +67,9 @@ void install_event_sink(App::Impl& impl);
 // schemes.cpp
 void register_schemes(App::Impl& impl);
 
-// services.cpp: one shell operation, already granted; runs on the main thread.
-[[nodiscard]] Result<command::Json> run_shell_operation(App::Impl& impl, std::string_view operation,
-                                                        const command::Payload& args, const Scope& scope);
+// services/: one shell operation, already granted; runs on the main thread.
+[[nodiscard]] Result<ipc::Json> run_shell_operation(App::Impl& impl, std::string_view operation,
+                                                    const ipc::Payload& args, const Scope& scope);
 // Opens a URL with the system's handler through GIO (never a shell), when the scope allows it.
 [[nodiscard]] Result<void> open_with_system(std::string_view url, const Scope& scope);
 

@@ -24,7 +24,7 @@ TEST(DisplayNames, QueueNamesAreExactWithUnknownForMissingQueues) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(h.games.games[i].queue_name, cases[i].second) << "queue " << cases[i].first;
     }
-    EXPECT_EQ(QUEUE_NAME_MAP().size(), 11u);
+    EXPECT_EQ(queue_name_map().size(), 11u);
 }
 
 TEST(DisplayNames, RankNamesFallBackToOtherAndNone) {
@@ -62,9 +62,9 @@ TEST(DisplayNames, PlatformNamesIncludeTheEmptyIdAndNothingElse) {
     EXPECT_EQ(find_platform_name(""), "暂无");
     EXPECT_EQ(find_platform_name("hn1"), std::nullopt);
     EXPECT_EQ(find_platform_name("NA1"), std::nullopt);
-    EXPECT_EQ(PLATFORM_NAME_MAP().size(), 14u);
-    EXPECT_EQ(TIER_NAME_MAP().size(), 12u);
-    EXPECT_EQ(QUEUE_TYPE_NAME_MAP().size(), 3u);
+    EXPECT_EQ(platform_name_map().size(), 14u);
+    EXPECT_EQ(tier_name_map().size(), 12u);
+    EXPECT_EQ(queue_type_name_map().size(), 3u);
 }
 
 }  // namespace

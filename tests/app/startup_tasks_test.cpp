@@ -46,7 +46,7 @@ TEST_F(StartupTasks, StartsTheAutomationWithoutWaitingThenLoadsTheLists) {
     run_startup_tasks(held_automation());
 
     EXPECT_TRUE(lcu::api::asset_lists_loaded());
-    EXPECT_EQ(lcu::api::CHAMPION_MAP().size(), 2u);
+    EXPECT_EQ(lcu::api::champion_map().size(), 2u);
     const auto starting = line_index(log, "Starting automation system...");
     ASSERT_GE(starting, 0);
     EXPECT_LT(starting, line_index(log, "Initializing asset API caches"));

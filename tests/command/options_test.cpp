@@ -70,7 +70,7 @@ protected:
 TEST_F(ChampionOptions, AreEmptyBeforeTheListsHaveLoaded) { EXPECT_EQ(*call_command("get_champion_options"), "[]"); }
 
 TEST_F(ChampionOptions, NicknamesOrTheAliasThenTheAliasInParentheses) {
-    lcu::api::CHAMPION_MAP().insert_all({
+    lcu::api::champion_map().insert_all({
         champion(1, "黑暗之女", "Annie"),
         champion(25, "堕落天使", "Morgana"),
         champion(46, "无名", "Nobody"),
@@ -94,7 +94,7 @@ TEST_F(ChampionOptions, DoomBotsAreLeftOutByNameOnly) {
     auto prefixed = champion(4, "超级末日人机安妮", "Bot2");
     auto by_alias = champion(5, "赵信", "末日人机");
     by_alias.description = "末日人机";
-    lcu::api::CHAMPION_MAP().insert_all({bot, prefixed, by_alias});
+    lcu::api::champion_map().insert_all({bot, prefixed, by_alias});
     auto options = answer_json("get_champion_options");
     ASSERT_EQ(options.size(), 1u);
     EXPECT_EQ(options[0]["value"], 5);

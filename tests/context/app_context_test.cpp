@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "context/app_context.h"
-#include "context/embedded_assets.h"
+#include "context/page_files.h"
 #include "shell/permissions.h"
 
 namespace kestrune::context {
 namespace {
 
 TEST(AppContext, CarriesTheIdentityWindowAndUpdaterValues) {
-    auto ctx = generate_app_context(UpdaterSettings{"AbCdEfGhIjKlMnOpQrStUv"}, page_assets());
+    auto ctx = generate_app_context(UpdaterSettings{"AbCdEfGhIjKlMnOpQrStUv"}, page_files());
     ASSERT_TRUE(ctx.has_value()) << ctx.error();
     EXPECT_EQ(ctx->product_name, "kestrune-app");
     EXPECT_EQ(ctx->version, "1.6.6");
@@ -57,7 +57,7 @@ TEST(AppContext, CarriesTheIdentityWindowAndUpdaterValues) {
     EXPECT_EQ(ctx->build.dev_url.scheme, "http");
     EXPECT_EQ(ctx->build.dev_url.port, 1420);
     EXPECT_EQ(ctx->build.dev_url.path, "/");
-    EXPECT_EQ(ctx->assets, &page_assets());
+    EXPECT_EQ(ctx->page_files, &page_files());
     EXPECT_EQ(ctx->permissions, &shell::main_window_permissions());
 
     ASSERT_EQ(ctx->plugins.size(), 1u);
@@ -93,7 +93,7 @@ TEST(AppContext, ConversionsRefuseWhatDoesNotRead) {
 }
 
 TEST(AppContext, DefaultWindowIconIsTheOpaqueLogoOnWhiteInPlace) {
-    auto ctx = generate_app_context(UpdaterSettings{}, page_assets());
+    auto ctx = generate_app_context(UpdaterSettings{}, page_files());
     ASSERT_TRUE(ctx.has_value()) << ctx.error();
     const WindowIcon& icon = ctx->default_window_icon;
     EXPECT_EQ(icon.width, 256);
@@ -139,7 +139,7 @@ TEST(AppContext, DefaultWindowIconIsTheOpaqueLogoOnWhiteInPlace) {
 }
 
 TEST(AppContext, IsBuiltOnItsOwnThreadWithAnEightMebibyteStack) {
-    AppContext ctx = build_app_context_or_exit(UpdaterSettings{}, page_assets());
+    AppContext ctx = build_app_context_or_exit(UpdaterSettings{}, page_files());
     EXPECT_EQ(ctx.version, "1.6.6");
 }
 

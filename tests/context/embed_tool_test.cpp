@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "context/embedded_assets.h"
+#include "context/page_files.h"
 #include "support/process.h"
 
 namespace kestrune::context {
@@ -43,7 +43,7 @@ TEST(EmbedTool, EveryFileIsOneStreamWithAWindowOf22Bits) {
     for (const auto& [key, text] : files) write_text(root / "page" / key.substr(1), text);
 
     const auto r = test::run_process(
-        {KESTRUNE_BINARY_DIR "/tools/embed-assets/kestrune-embed-assets", (root / "page").string(),
+        {KESTRUNE_BINARY_DIR "/tools/embed-page/kestrune-embed-page", (root / "page").string(),
          (root / "out").string(), "test_assets"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
 

@@ -8,20 +8,20 @@
 #include <nlohmann/json.hpp>
 
 #include "asset/asset_binary.h"
-#include "context/embedded_assets.h"
-#include "shell/events.h"
+#include "context/page_files.h"
+#include "ipc/events.h"
 
 namespace kestrune::asset {
 
 Result<AssetBinary> get_asset_binary(std::string_view kind, std::int64_t id) {
     auto logo = []() -> Result<AssetBinary> {
-        auto bytes = context::page_assets().get("/assets/logo.png");
+        auto bytes = context::page_files().get("/assets/logo.png");
         if (!bytes) return fail("no logo");
         return AssetBinary{std::move(*bytes), "image/png"};
     };
     if (kind == "champion" && id == 1) return logo();
     if (kind == "emit") {
-        shell::emit_event("test-event", nlohmann::ordered_json{{"id", id}, {"text", "事件"}});
+        ipc::emit_event("test-event", nlohmann::ordered_json{{"id", id}, {"text", "事件"}});
         return logo();
     }
     if (kind == "slow" && id > 0 && id <= 10000) {

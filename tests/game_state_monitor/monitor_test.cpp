@@ -9,12 +9,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ipc/events.h"
 #include "lcu/api/asset.h"
 #include "lcu/api/asset_reload.h"
 #include "lcu/api/client_fixture.h"
 #include "lcu/model/codec.h"
 #include "lcu_util/log_capture.h"
-#include "shell/events.h"
 
 namespace kestrune::game_state_monitor {
 namespace {
@@ -31,13 +31,13 @@ constexpr const char* kBob = R"({"gameName":"Bob","tagLine":"2","summonerLevel":
 class Events {
 public:
     Events() {
-        shell::set_event_sink([this](std::string name, std::string payload) {
+        ipc::set_event_sink([this](std::string name, std::string payload) {
             std::lock_guard lock(mutex_);
             events_.push_back(name + " " + payload);
             changed_.notify_all();
         });
     }
-    ~Events() { shell::set_event_sink(nullptr); }
+    ~Events() { ipc::set_event_sink(nullptr); }
 
     std::vector<std::string> take() {
         std::lock_guard lock(mutex_);
@@ -190,7 +190,7 @@ TEST_F(Monitor, TheLoopPollsAtOnceThenEveryTwoSecondsAndLoadsTheListsOnceConnect
     // The reload was started by that poll; wait (really) for it to finish.
     for (int i = 0; i < 3000 && !lcu::api::asset_lists_loaded(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(lcu::api::asset_lists_loaded());
-    EXPECT_EQ(lcu::api::CHAMPION_MAP().size(), 1u);
+    EXPECT_EQ(lcu::api::champion_map().size(), 1u);
 
     client().set_phase("InProgress");
     clock_->wait_for_sleepers(1);  // the loop waits for its next tick

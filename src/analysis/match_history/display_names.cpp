@@ -76,10 +76,10 @@ void fill_queue_info(lcu::model::QueueInfo& info) {
 
 }  // namespace
 
-std::span<const NameRow<std::int32_t>> QUEUE_NAME_MAP() { return kQueueNames; }
-std::span<const NameRow<std::string_view>> TIER_NAME_MAP() { return kTierNames; }
-std::span<const NameRow<std::string_view>> QUEUE_TYPE_NAME_MAP() { return kQueueTypeNames; }
-std::span<const NameRow<std::string_view>> PLATFORM_NAME_MAP() { return kPlatformNames; }
+std::span<const NameRow<std::int32_t>> queue_name_map() { return kQueueNames; }
+std::span<const NameRow<std::string_view>> tier_name_map() { return kTierNames; }
+std::span<const NameRow<std::string_view>> queue_type_name_map() { return kQueueTypeNames; }
+std::span<const NameRow<std::string_view>> platform_name_map() { return kPlatformNames; }
 
 std::optional<std::string_view> find_queue_name(std::int32_t queue_id) {
     return find_in(kQueueNames, queue_id);

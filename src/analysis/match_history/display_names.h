@@ -19,14 +19,14 @@ namespace kestrune::analysis {
 template <class K>
 using NameRow = std::pair<K, std::string_view>;
 
-// Queue id to mode name (11 rows; 0 is "其他").
-[[nodiscard]] std::span<const NameRow<std::int32_t>> QUEUE_NAME_MAP();
-// Tier ("IRON", ..., "UNRANKED", "") to tier name.
-[[nodiscard]] std::span<const NameRow<std::string_view>> TIER_NAME_MAP();
-// Ranked queue type to queue name.
-[[nodiscard]] std::span<const NameRow<std::string_view>> QUEUE_TYPE_NAME_MAP();
-// Platform id to server name.
-[[nodiscard]] std::span<const NameRow<std::string_view>> PLATFORM_NAME_MAP();
+// QUEUE_NAME_MAP: queue id to mode name (11 rows; 0 is "其他").
+[[nodiscard]] std::span<const NameRow<std::int32_t>> queue_name_map();
+// TIER_NAME_MAP: tier ("IRON", ..., "UNRANKED", "") to tier name.
+[[nodiscard]] std::span<const NameRow<std::string_view>> tier_name_map();
+// QUEUE_TYPE_NAME_MAP: ranked queue type to queue name.
+[[nodiscard]] std::span<const NameRow<std::string_view>> queue_type_name_map();
+// PLATFORM_NAME_MAP: platform id to server name.
+[[nodiscard]] std::span<const NameRow<std::string_view>> platform_name_map();
 
 [[nodiscard]] std::optional<std::string_view> find_queue_name(std::int32_t queue_id);
 [[nodiscard]] std::optional<std::string_view> find_tier_name(std::string_view tier);

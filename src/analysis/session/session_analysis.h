@@ -15,8 +15,8 @@
 #include "analysis/sources.h"
 #include "config/value.h"
 #include "core/result.h"
+#include "ipc/app_handle.h"
 #include "lcu/model/gameflow_session.h"
-#include "shell/app_handle.h"
 
 namespace kestrune::analysis {
 

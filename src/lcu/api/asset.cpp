@@ -41,24 +41,25 @@ Result<std::string> icon_path(const GameDataMap<T>& map, std::string_view kind, 
 
 }  // namespace
 
-GameDataMap<model::Item>& ITEM_MAP() {
-    static GameDataMap<model::Item> map;
-    return map;
+GameDataMap<model::Item>& item_map() {
+    static GameDataMap<model::Item> ITEM_MAP;
+    return ITEM_MAP;
 }
 
-GameDataMap<model::Champion>& CHAMPION_MAP() {
-    static GameDataMap<model::Champion> map;
-    return map;
+GameDataMap<model::Champion>& champion_map() {
+    static GameDataMap<model::Champion> CHAMPION_MAP;
+    return CHAMPION_MAP;
 }
 
-GameDataMap<model::Spell>& SPELL_MAP() {
-    static GameDataMap<model::Spell> map;
-    return map;
+GameDataMap<model::Spell>& spell_map() {
+    static GameDataMap<model::Spell> SPELL_MAP;
+    return SPELL_MAP;
 }
 
-AssetBinaryCache& ASSET_BINARY_CACHE() {
-    static AssetBinaryCache cache(AssetBinaryCache::Options{.capacity = std::nullopt, .time_to_live = std::nullopt});
-    return cache;
+AssetBinaryCache& asset_binary_cache() {
+    static AssetBinaryCache ASSET_BINARY_CACHE(
+        AssetBinaryCache::Options{.capacity = std::nullopt, .time_to_live = std::nullopt});
+    return ASSET_BINARY_CACHE;
 }
 
 bool asset_lists_loaded() { return g_loaded.load(); }
@@ -76,9 +77,9 @@ Result<void> init_asset_caches() {
     const auto spells = fetch_list<model::Spell>("lol-game-data/assets/v1/summoner-spells.json", "summoner spell");
     if (!spells) return fail(spells.error());
 
-    ITEM_MAP().insert_all(*items);
-    CHAMPION_MAP().insert_all(*champions);
-    SPELL_MAP().insert_all(*spells);
+    item_map().insert_all(*items);
+    champion_map().insert_all(*champions);
+    spell_map().insert_all(*spells);
     g_loaded.store(true);
 
     // The lengths as received: a duplicated id counts twice.
@@ -91,33 +92,33 @@ Result<void> init_asset_caches() {
 
 Result<util::LcuImage> get_asset_binary(std::string_view kind, std::int64_t id) {
     const std::string key = fmt::format("{}:{}", kind, id);
-    if (auto hit = ASSET_BINARY_CACHE().get(key)) return *std::move(hit);
+    if (auto hit = asset_binary_cache().get(key)) return *std::move(hit);
 
     Result<std::string> path = fail("Invalid type string");
     if (kind == "profile") {
         KLOG_INFO(kLog, "Getting profile binary for id {}", id);
         path = fmt::format("/lol-game-data/assets/v1/profile-icons/{}.jpg", id);
     } else if (kind == "champion") {
-        path = icon_path(CHAMPION_MAP(), kind, "Champion", id,
+        path = icon_path(champion_map(), kind, "Champion", id,
                          [](const model::Champion& c) { return c.square_portrait_path; });
     } else if (kind == "spell") {
-        path = icon_path(SPELL_MAP(), kind, "Spell", id, [](const model::Spell& s) { return s.icon_path; });
+        path = icon_path(spell_map(), kind, "Spell", id, [](const model::Spell& s) { return s.icon_path; });
     } else if (kind == "item") {
-        path = icon_path(ITEM_MAP(), kind, "Item", id, [](const model::Item& i) { return i.icon_path; });
+        path = icon_path(item_map(), kind, "Item", id, [](const model::Item& i) { return i.icon_path; });
     }
     if (!path) return fail(std::move(path).error());
 
     auto image = util::fetch_lcu_image_binary(*path);
-    if (image) ASSET_BINARY_CACHE().insert(key, *image);
+    if (image) asset_binary_cache().insert(key, *image);
     return image;
 }
 
 void reset_asset_stores_for_testing() {
     std::lock_guard lock(load_mutex());
-    ITEM_MAP().clear();
-    CHAMPION_MAP().clear();
-    SPELL_MAP().clear();
-    ASSET_BINARY_CACHE().clear();
+    item_map().clear();
+    champion_map().clear();
+    spell_map().clear();
+    asset_binary_cache().clear();
     g_loaded.store(false);
 }
 

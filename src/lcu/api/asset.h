@@ -14,13 +14,15 @@
 
 namespace kestrune::lcu::api {
 
-[[nodiscard]] GameDataMap<model::Item>& ITEM_MAP();
-[[nodiscard]] GameDataMap<model::Champion>& CHAMPION_MAP();
-[[nodiscard]] GameDataMap<model::Spell>& SPELL_MAP();
+// The process-wide maps ITEM_MAP, CHAMPION_MAP and SPELL_MAP, from id to record.
+[[nodiscard]] GameDataMap<model::Item>& item_map();
+[[nodiscard]] GameDataMap<model::Champion>& champion_map();
+[[nodiscard]] GameDataMap<model::Spell>& spell_map();
 
-// Images by "kind:id" (champion:1), without bound or expiry; only successes go in.
+// ASSET_BINARY_CACHE: images by "kind:id" (champion:1), without bound or expiry; only
+// successes go in.
 using AssetBinaryCache = Cache<std::string, util::LcuImage>;
-[[nodiscard]] AssetBinaryCache& ASSET_BINARY_CACHE();
+[[nodiscard]] AssetBinaryCache& asset_binary_cache();
 
 // Requests the three lists one after another and fills the three maps only when all three
 // have decoded; a failure is logged and leaves every map as it was. The error is the failed

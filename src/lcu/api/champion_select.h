@@ -17,10 +17,13 @@ using ChampSelectSessionCache = FreshValue<model::SelectSession>;
 
 [[nodiscard]] Result<model::SelectSession> fetch_champ_select_session();
 
-// PATCH of one action: `type` is "pick" or "ban"; `completed` false is a hover.
+// Whether an action update locks the choice in ("completed" true) or only shows it.
+enum class Choice { Hover, LockIn };
+
+// PATCH of one action: `type` is "pick" or "ban".
 [[nodiscard]] Result<void> patch_champ_select_action(std::int32_t action_id,
                                                      std::int32_t champion_id,
-                                                     const std::string& type, bool completed);
+                                                     const std::string& type, Choice choice);
 
 [[nodiscard]] Result<void> accept_ready_check();
 

@@ -18,9 +18,9 @@
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/session_world.h"
 #include "command/session.h"
+#include "ipc/events.h"
 #include "lcu/api/client_fixture.h"
 #include "lcu_util/log_capture.h"
-#include "shell/events.h"
 #include "analysis/user_tag/default_tag_configs.h"
 
 namespace kestrune::analysis {
@@ -345,7 +345,7 @@ TEST_F(SessionRun, GetSessionDataAnswersNullAtOnceAndEveryCallStartsItsOwnRun) {
     std::mutex mutex;
     std::condition_variable arrived;
     std::vector<std::string> events;
-    shell::set_event_sink([&](std::string name, std::string payload) {
+    ipc::set_event_sink([&](std::string name, std::string payload) {
         std::lock_guard lock(mutex);
         events.push_back(name + " " + payload);
         arrived.notify_all();
@@ -357,7 +357,7 @@ TEST_F(SessionRun, GetSessionDataAnswersNullAtOnceAndEveryCallStartsItsOwnRun) {
         EXPECT_TRUE(
             arrived.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= 3; }));
     }
-    shell::set_event_sink(nullptr);
+    ipc::set_event_sink(nullptr);
     const std::string empty =
         R"(session-complete {"phase":"","type":"","typeCn":"","queueId":0,"teamOne":[],"teamTwo":[]})";
     EXPECT_EQ(events, (std::vector<std::string>{empty, empty, empty}));

@@ -96,20 +96,20 @@ TEST_F(ChampSelectTest, ActionUpdateIsOnePatchWithTheBodyInKeyOrder) {
     struct Case {
         std::int32_t action, champion;
         std::string type;
-        bool completed;
+        api::Choice choice;
         std::string path, body;
     };
     const std::vector<Case> cases = {
-        {5, 157, "ban", true, "/lol-champ-select/v1/session/actions/5",
+        {5, 157, "ban", api::Choice::LockIn, "/lol-champ-select/v1/session/actions/5",
          R"({"championId":157,"type":"ban","completed":true})"},
-        {12, 157, "pick", false, "/lol-champ-select/v1/session/actions/12",
+        {12, 157, "pick", api::Choice::Hover, "/lol-champ-select/v1/session/actions/12",
          R"({"championId":157,"type":"pick","completed":false})"},
-        {-3, -1, "pick", true, "/lol-champ-select/v1/session/actions/-3",
+        {-3, -1, "pick", api::Choice::LockIn, "/lol-champ-select/v1/session/actions/-3",
          R"({"championId":-1,"type":"pick","completed":true})"},
     };
     for (const auto& c : cases) {
         client().clear_requests();
-        const auto done = api::patch_champ_select_action(c.action, c.champion, c.type, c.completed);
+        const auto done = api::patch_champ_select_action(c.action, c.champion, c.type, c.choice);
         ASSERT_TRUE(done.has_value()) << done.error();
         const auto sent = client().requests();
         ASSERT_EQ(sent.size(), 1u);
@@ -123,7 +123,7 @@ TEST_F(ChampSelectTest, ActionUpdateIsOnePatchWithTheBodyInKeyOrder) {
 
 TEST_F(ChampSelectTest, ActionUpdateFailureIsThePatchText) {
     fail_with_status("lol-champ-select/v1/session/actions/5", 500);
-    const auto done = api::patch_champ_select_action(5, 157, "pick", true);
+    const auto done = api::patch_champ_select_action(5, 157, "pick", api::Choice::LockIn);
     ASSERT_FALSE(done.has_value());
     EXPECT_EQ(done.error(), "PATCH请求失败或认证失效");
     EXPECT_EQ(requests_to("/lol-champ-select/v1/session/actions/5").size(), 2u);

@@ -64,7 +64,7 @@ std::vector<Endpoint> endpoints() {
          "请求失败或认证失效", true},
         {"lobby", "lol-lobby/v2/lobby", dropping_value(fetch_lobby), "请求失败或认证失效", true},
         {"action update", "lol-champ-select/v1/session/actions/3",
-         [] { return patch_champ_select_action(3, 1, "pick", true); }, "PATCH请求失败或认证失效", false},
+         [] { return patch_champ_select_action(3, 1, "pick", Choice::LockIn); }, "PATCH请求失败或认证失效", false},
         {"matchmaking search", "lol-lobby/v2/lobby/matchmaking/search", start_matchmaking_search,
          "POST请求失败或认证失效", false},
         {"ready-check accept", "lol-matchmaking/v1/ready-check/accept", accept_ready_check,

@@ -83,7 +83,7 @@ TEST_F(AssetImages, FailuresAreNotKeptAndSuccessesOutliveTheClient) {
     client().clear_requests();
     EXPECT_EQ(text_of(*get_asset_binary("champion", 1)), "CHAMPION-1");
     EXPECT_TRUE(client().requests().empty());
-    EXPECT_TRUE(ASSET_BINARY_CACHE().get("champion:1").has_value());
+    EXPECT_TRUE(asset_binary_cache().get("champion:1").has_value());
 }
 
 TEST_F(AssetImages, TheSchemeAnswersWithTheImageOrAnEmptyError) {

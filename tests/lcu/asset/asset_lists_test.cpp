@@ -17,9 +17,9 @@ TEST_F(AssetLists, AllThreeLoadInOrderAndFillTheirMaps) {
     LogCapture log;
     ASSERT_TRUE(init_asset_caches().has_value());
     EXPECT_TRUE(asset_lists_loaded());
-    EXPECT_EQ(ITEM_MAP().find(1001)->icon_path, "/lol-game-data/assets/ASSETS/Items/Icons2D/1001_Boots.png");
-    EXPECT_EQ(CHAMPION_MAP().find(157)->alias, "Yasuo");
-    EXPECT_EQ(SPELL_MAP().find(4)->icon_path, "/lol-game-data/assets/DATA/Spells/Icons2D/Summoner_Flash.png");
+    EXPECT_EQ(item_map().find(1001)->icon_path, "/lol-game-data/assets/ASSETS/Items/Icons2D/1001_Boots.png");
+    EXPECT_EQ(champion_map().find(157)->alias, "Yasuo");
+    EXPECT_EQ(spell_map().find(4)->icon_path, "/lol-game-data/assets/DATA/Spells/Icons2D/Summoner_Flash.png");
 
     std::vector<std::string> order;
     for (const auto& r : client().requests()) order.push_back(r.path);
@@ -69,8 +69,8 @@ TEST_F(AssetLists, ALaterDuplicateWinsAndTheCountIsOfTheListAsReceived) {
     client().set_document(test::kSpellsPath, "[]");
     LogCapture log;
     ASSERT_TRUE(init_asset_caches().has_value());
-    EXPECT_EQ(ITEM_MAP().size(), 1u);
-    EXPECT_EQ(ITEM_MAP().find(7)->icon_path, "/b.png");
+    EXPECT_EQ(item_map().size(), 1u);
+    EXPECT_EQ(item_map().find(7)->icon_path, "/b.png");
     EXPECT_TRUE(log.contains("item count: 2"));
     EXPECT_TRUE(log.contains("spell count: 0"));
     EXPECT_TRUE(log.contains("Asset API caches initialized successfully"));

@@ -31,9 +31,9 @@ TEST_F(AssetReload, TheListsLoadOnceTheClientAppearsAfterAFailedStart) {
     point_scan_at({client().pid()});
     ASSERT_TRUE(reload_now());
     EXPECT_TRUE(asset_lists_loaded());
-    EXPECT_EQ(CHAMPION_MAP().size(), 2u);
-    EXPECT_EQ(ITEM_MAP().size(), 2u);
-    EXPECT_EQ(SPELL_MAP().size(), 1u);
+    EXPECT_EQ(champion_map().size(), 2u);
+    EXPECT_EQ(item_map().size(), 2u);
+    EXPECT_EQ(spell_map().size(), 1u);
 
     // Loaded: no further load, whatever the clock says.
     clock_->advance(1h);

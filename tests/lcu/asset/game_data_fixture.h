@@ -52,7 +52,7 @@ protected:
     }
 
     static std::size_t map_entries() {
-        return lcu::api::ITEM_MAP().size() + lcu::api::CHAMPION_MAP().size() + lcu::api::SPELL_MAP().size();
+        return lcu::api::item_map().size() + lcu::api::champion_map().size() + lcu::api::spell_map().size();
     }
 };
 

@@ -1,4 +1,4 @@
-#include "shell/events.h"
+#include "ipc/events.h"
 
 #include <memory>
 #include <mutex>
@@ -6,7 +6,7 @@
 
 #include "core/log.h"
 
-namespace kestrune::shell {
+namespace kestrune::ipc {
 namespace {
 
 constexpr const char* kTarget = "kestrune_app_lib::shell::events";
@@ -56,4 +56,4 @@ void set_event_sink(EventSink sink) {
     g_sink = sink ? std::make_shared<const EventSink>(std::move(sink)) : nullptr;
 }
 
-}  // namespace kestrune::shell
+}  // namespace kestrune::ipc

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "context/asset_resolver.h"
-#include "context/embedded_assets.h"
+#include "context/page_files.h"
+#include "context/page_resolver.h"
 #include "core/log.h"
 
 namespace kestrune::context {
@@ -25,27 +25,27 @@ std::vector<std::uint8_t> read_file(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(EmbeddedAssets, EveryFileOfTheBuiltPageRoundTrips) {
+TEST(PageFiles, EveryFileOfTheBuiltPageRoundTrips) {
     const fs::path root = KESTRUNE_EMBEDDED_DIR;
     std::set<std::string> keys;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;
         const std::string key = "/" + fs::relative(e.path(), root).generic_string();
         keys.insert(key);
-        auto bytes = page_assets().get(key);
+        auto bytes = page_files().get(key);
         ASSERT_TRUE(bytes.has_value()) << key;
         EXPECT_TRUE(*bytes == read_file(e.path())) << key;
     }
     ASSERT_FALSE(keys.empty());
     std::set<std::string> table;
-    for (const EmbeddedEntry& e : page_assets().entries()) table.insert(std::string(e.key));
+    for (const PageFileEntry& e : page_files().entries()) table.insert(std::string(e.key));
     EXPECT_EQ(table, keys);
     EXPECT_TRUE(table.count("/index.html"));
 }
 
-TEST(EmbeddedAssets, StoresOneBrotliStreamPerFileAndDecompressesAnew) {
-    for (const EmbeddedEntry& e : page_assets().entries()) {
-        auto stored = page_assets().stored(e);
+TEST(PageFiles, StoresOneBrotliStreamPerFileAndDecompressesAnew) {
+    for (const PageFileEntry& e : page_files().entries()) {
+        auto stored = page_files().stored(e);
         // The stream header's window bits: 1, then 22 - 17 in the next three bits.
         ASSERT_FALSE(stored.empty()) << e.key;
         EXPECT_EQ(stored[0] & 0x0F, 0x0B) << e.key;
@@ -53,26 +53,26 @@ TEST(EmbeddedAssets, StoresOneBrotliStreamPerFileAndDecompressesAnew) {
         ASSERT_TRUE(plain.has_value()) << e.key;
         EXPECT_EQ(plain->size(), e.plain_size) << e.key;
     }
-    auto a = page_assets().get("/index.html");
-    auto b = page_assets().get("/index.html");
+    auto a = page_files().get("/index.html");
+    auto b = page_files().get("/index.html");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(*a, *b);
     EXPECT_NE(a->data(), b->data());
 }
 
-TEST(EmbeddedAssets, KeysMatchByteForByte) {
+TEST(PageFiles, KeysMatchByteForByte) {
     for (const char* key : {"index.html", "/", "", "/assets/", "/INDEX.HTML", "/index.html ", "//index.html",
                             "/index.htm", "/index.html/"}) {
-        EXPECT_FALSE(page_assets().get(key).has_value()) << key;
+        EXPECT_FALSE(page_files().get(key).has_value()) << key;
     }
 }
 
-TEST(EmbeddedAssets, ABrokenStreamGivesNothing) {
-    const auto plain = page_assets().get("/index.html");
+TEST(PageFiles, ABrokenStreamGivesNothing) {
+    const auto plain = page_files().get("/index.html");
     ASSERT_TRUE(plain);
-    const EmbeddedEntry& entry = *std::find_if(page_assets().entries().begin(), page_assets().entries().end(),
-                                               [](const EmbeddedEntry& e) { return e.key == "/index.html"; });
-    auto stored = page_assets().stored(entry);
+    const PageFileEntry& entry = *std::find_if(page_files().entries().begin(), page_files().entries().end(),
+                                               [](const PageFileEntry& e) { return e.key == "/index.html"; });
+    auto stored = page_files().stored(entry);
     std::vector<std::uint8_t> truncated(stored.begin(), stored.end() - 1);
     EXPECT_FALSE(brotli_decompress(truncated).has_value());
     std::vector<std::uint8_t> trailing(stored.begin(), stored.end());
@@ -83,7 +83,7 @@ TEST(EmbeddedAssets, ABrokenStreamGivesNothing) {
 
 std::vector<std::string> g_debug_lines;
 
-TEST(AssetResolver, PathsFallBackToIndexWithADebugLineEach) {
+TEST(PageResolver, PathsFallBackToIndexWithADebugLineEach) {
     log::set_filter("debug");
     log::set_sink_for_testing([](std::string_view line) { g_debug_lines.emplace_back(line); });
     struct Case {
@@ -95,21 +95,21 @@ TEST(AssetResolver, PathsFallBackToIndexWithADebugLineEach) {
                           Case{"index.html", "/index.html", 0}, Case{"/index.html/", "/index.html", 0},
                           Case{"/%69ndex.html", "/index.html", 0}, Case{"/no/such/file.js", "/index.html", 3}}) {
         g_debug_lines.clear();
-        auto found = resolve_asset(page_assets(), c.path);
+        auto found = resolve_page_file(page_files(), c.path);
         ASSERT_TRUE(found.has_value()) << c.path;
         EXPECT_EQ(found->key, c.key) << c.path;
         EXPECT_EQ(found->content_type, "text/html") << c.path;
         EXPECT_EQ(static_cast<int>(g_debug_lines.size()), c.fallbacks) << c.path;
     }
     g_debug_lines.clear();
-    (void)resolve_asset(page_assets(), "/missing");
+    (void)resolve_page_file(page_files(), "/missing");
     ASSERT_EQ(g_debug_lines.size(), 3u);
     EXPECT_NE(g_debug_lines[0].find("/missing"), std::string::npos);
     log::set_sink_for_testing(nullptr);
     log::set_filter("info");
 }
 
-TEST(AssetResolver, ContentTypesByKindAndPngBySignature) {
+TEST(PageResolver, ContentTypesByKindAndPngBySignature) {
     const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0};
     const std::vector<std::uint8_t> text = {'a'};
     EXPECT_EQ(content_type_for("/index.html", text), "text/html");

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/events.h"
+#include "ipc/events.h"
 
 namespace kestrune {
 
@@ -21,7 +21,7 @@ public:
 
     template <class J>
     void emit(std::string_view name, const J& payload) const {
-        shell::emit_event(name, payload);
+        ipc::emit_event(name, payload);
     }
 
 private:

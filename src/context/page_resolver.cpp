@@ -1,4 +1,4 @@
-#include "context/asset_resolver.h"
+#include "context/page_resolver.h"
 
 #include <algorithm>
 #include <array>
@@ -66,7 +66,7 @@ std::string content_type_for(std::string_view key, std::span<const std::uint8_t>
     return "application/octet-stream";
 }
 
-std::optional<ResolvedAsset> resolve_asset(const EmbeddedAssets& assets, std::string_view path) {
+std::optional<ResolvedPageFile> resolve_page_file(const PageFiles& files, std::string_view path) {
     if (!path.empty() && path.back() == '/') path.remove_suffix(1);
     std::string decoded = percent_decode(path);
     std::string_view rest = decoded;
@@ -81,8 +81,8 @@ std::optional<ResolvedAsset> resolve_asset(const EmbeddedAssets& assets, std::st
     };
     for (std::size_t i = 0; i < std::size(candidates); ++i) {
         if (i > 0) KLOG_DEBUG(kTarget, "Asset `{}` not found; fallback to {}", candidates[i - 1], candidates[i]);
-        if (auto bytes = assets.get(candidates[i])) {
-            ResolvedAsset found{candidates[i], std::move(*bytes), {}};
+        if (auto bytes = files.get(candidates[i])) {
+            ResolvedPageFile found{candidates[i], std::move(*bytes), {}};
             found.content_type = content_type_for(found.key, found.bytes);
             return found;
         }

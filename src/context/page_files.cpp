@@ -1,4 +1,4 @@
-#include "context/embedded_assets.h"
+#include "context/page_files.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,19 +7,19 @@
 
 namespace kestrune::context {
 
-EmbeddedAssets::EmbeddedAssets(const unsigned char* blob, std::span<const EmbeddedEntry> entries)
+PageFiles::PageFiles(const unsigned char* blob, std::span<const PageFileEntry> entries)
     : blob_(blob), entries_(entries) {
     // The generator writes a placeholder row for an empty directory.
     if (entries_.size() == 1 && entries_.front().key.empty()) entries_ = {};
 }
 
-std::span<const std::uint8_t> EmbeddedAssets::stored(const EmbeddedEntry& entry) const {
+std::span<const std::uint8_t> PageFiles::stored(const PageFileEntry& entry) const {
     return {blob_ + entry.offset, entry.stored_size};
 }
 
-std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get(std::string_view key) const {
+std::optional<std::vector<std::uint8_t>> PageFiles::get(std::string_view key) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                               [](const EmbeddedEntry& e, std::string_view k) { return e.key < k; });
+                               [](const PageFileEntry& e, std::string_view k) { return e.key < k; });
     if (it == entries_.end() || it->key != key) return std::nullopt;
     return brotli_decompress(stored(*it));
 }

@@ -1,4 +1,4 @@
-#include "command/args.h"
+#include "ipc/args.h"
 
 #include <limits>
 
@@ -6,7 +6,7 @@
 
 #include "core/text.h"
 
-namespace kestrune::command {
+namespace kestrune::ipc {
 namespace {
 
 // Floats always show a decimal point, as a JSON reader writes them (0.0, 1000.0).
@@ -86,4 +86,4 @@ Result<std::int32_t> ArgDecoder<std::int32_t>::decode(const Json& value) {
     return fail(invalid_type(value, "i32"));
 }
 
-}  // namespace kestrune::command
+}  // namespace kestrune::ipc

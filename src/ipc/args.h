@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "command/invocation.h"
+#include "ipc/invocation.h"
 #include "core/result.h"
 
-namespace kestrune::command {
+namespace kestrune::ipc {
 
 // Decodes a JSON value as T; the error reads "invalid type: …, expected …" or
 // "invalid value: …, expected …".
@@ -56,4 +56,4 @@ template <class T>
     return std::move(*value);
 }
 
-}  // namespace kestrune::command
+}  // namespace kestrune::ipc

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/app_handle.h"
-#include "shell/events.h"
+#include "ipc/app_handle.h"
+#include "ipc/events.h"
 
-namespace kestrune::shell {
+namespace kestrune::ipc {
 namespace {
 
 TEST(Events, ReachTheSinkFromAnyThreadAsCompactJson) {
@@ -71,4 +71,4 @@ TEST(EventHold, KeepsTheLatestOfEachNameInEmissionOrder) {
 }
 
 }  // namespace
-}  // namespace kestrune::shell
+}  // namespace kestrune::ipc

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kestrune::shell {
+namespace kestrune::ipc {
 
 // Receives the event name and its payload as compact JSON text; called on the emitting thread.
 using EventSink = std::function<void(std::string name, std::string payload_json)>;
@@ -44,4 +44,4 @@ private:
     std::vector<Event> held_;  // oldest first
 };
 
-}  // namespace kestrune::shell
+}  // namespace kestrune::ipc

@@ -1,5 +1,5 @@
 #pragma once
-// One call of a command from the page, as the shell hands it to the dispatcher.
+// One call of a command from the page, as the shell hands it to the command handler.
 
 #include <cstdint>
 #include <functional>
@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/result.h"
-#include "shell/app_handle.h"
+#include "ipc/app_handle.h"
 
-namespace kestrune::command {
+namespace kestrune::ipc {
 
 using Json = nlohmann::ordered_json;
 
@@ -53,4 +53,4 @@ struct Invocation {
     Responder responder;
 };
 
-}  // namespace kestrune::command
+}  // namespace kestrune::ipc

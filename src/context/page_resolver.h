@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "context/embedded_assets.h"
+#include "context/page_files.h"
 
 namespace kestrune::context {
 
-struct ResolvedAsset {
+struct ResolvedPageFile {
     std::string key;  // the key that was found
     std::vector<std::uint8_t> bytes;
     std::string content_type;
@@ -22,7 +22,7 @@ struct ResolvedAsset {
 // Drops a trailing "/", percent-decodes, drops a leading "/" ("" means "index.html"), and
 // looks up "/<path>", then "/<path>.html", "/<path>/index.html" and "/index.html", logging
 // each fallback at debug level. Nothing only when the table has no "/index.html" either.
-[[nodiscard]] std::optional<ResolvedAsset> resolve_asset(const EmbeddedAssets& assets, std::string_view path);
+[[nodiscard]] std::optional<ResolvedPageFile> resolve_page_file(const PageFiles& files, std::string_view path);
 
 // By the key's extension; PNG recognised from its signature.
 [[nodiscard]] std::string content_type_for(std::string_view key, std::span<const std::uint8_t> bytes);

@@ -1,0 +1,45 @@
+// The shell operations the page reaches as "plugin:<area>|<operation>", after the permission
+// check: the rows of every service, and the look-up. Main thread.
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/log.h"
+#include "shell/services/service_row.h"
+
+namespace kestrune::shell {
+namespace {
+
+constexpr const char* kTarget = "kestrune_app_lib::shell::services";
+
+std::vector<const ServiceRow*> collect_rows() {
+    std::vector<const ServiceRow*> rows;
+    for (auto service : {window_service(), app_service(), opener_service(), process_service(), updater_service(),
+                         http_service()}) {
+        for (const ServiceRow& row : service) rows.push_back(&row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::span<const ServiceRow* const> service_rows() {
+    static const std::vector<const ServiceRow*> rows = collect_rows();
+    return rows;
+}
+
+Result<ipc::Json> run_shell_operation(App::Impl& impl, std::string_view op, const ipc::Payload& args,
+                                      const Scope& scope) {
+    const auto rows = service_rows();
+    const auto row = std::ranges::find(rows, op, &ServiceRow::operation);
+    // A plugin's operation runs only in a shell built with that plugin.
+    if (row != rows.end() && (!(*row)->plugin || impl.plugins.count(*(*row)->plugin) != 0)) {
+        return (*row)->run(impl, ServiceCall{op, args, scope});
+    }
+    KLOG_DEBUG(kTarget, "Granted operation {} has no service here", op);
+    return fail(fmt::format("{} is not available", op));
+}
+
+}  // namespace kestrune::shell
