@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/record/codec.h"
 #include "core/result.h"
-#include "lcu/model/codec.h"
 
 namespace kestrune::command {
 
@@ -15,7 +15,7 @@ struct RecordJson {
 
 template <class T>
 [[nodiscard]] RecordJson record_json(const T& record) {
-    return RecordJson{lcu::model::encode_record(record)};
+    return RecordJson{record::encode_record(record)};
 }
 
 // Found by the command rows' encoding step.

@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "core/log.h"
+#include "core/record/codec.h"
 #include "core/text.h"
 #include "lcu/api/asset_reload.h"
 #include "lcu/api/phase.h"
 #include "lcu/api/summoner.h"
-#include "lcu/model/codec.h"
 
 namespace kestrune::game_state_monitor {
 namespace {
@@ -33,7 +33,7 @@ nlohmann::ordered_json to_json(const GameStatePayload& payload) {
     json["connected"] = payload.connected;
     json["phase"] = payload.phase ? nlohmann::ordered_json(*payload.phase) : nlohmann::ordered_json(nullptr);
     json["summoner"] = payload.summoner
-                           ? nlohmann::ordered_json::parse(lcu::model::encode_record(*payload.summoner))
+                           ? nlohmann::ordered_json::parse(record::encode_record(*payload.summoner))
                            : nlohmann::ordered_json(nullptr);
     return json;
 }

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 #include "user_tag/user_tag.h"
 
 namespace kestrune::user_tag {
@@ -13,7 +13,7 @@ namespace {
 
 // The summoner in its own record form, as the client's record codec writes it.
 Json summoner_json(const lcu::model::Summoner& summoner) {
-    auto parsed = Json::parse(lcu::model::encode_record(summoner), nullptr, false);
+    auto parsed = Json::parse(record::encode_record(summoner), nullptr, false);
     return parsed.is_discarded() ? Json(nullptr) : parsed;
 }
 

@@ -9,10 +9,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/record/codec.h"
 #include "lcu/api/asset.h"
 #include "lcu/api/asset_reload.h"
 #include "lcu/api/client_fixture.h"
-#include "lcu/model/codec.h"
 #include "lcu_util/log_capture.h"
 #include "shell/events.h"
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/log.h"
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 #include "lcu_util/log_capture.h"
 #include "user_tag/default_tag_configs.h"
 #include "user_tag/games.h"
@@ -53,11 +53,11 @@ struct FixtureClient {
     std::string detail_error;
 
     FixtureClient() {
-        auto decoded = lcu::model::decode_document<MatchHistory>(fixture("player-history.json"));
+        auto decoded = record::decode_document<MatchHistory>(fixture("player-history.json"));
         EXPECT_TRUE(decoded.has_value()) << decoded.error();
         if (decoded) history = std::move(*decoded);
         for (const auto& game : Json::parse(fixture("player-games.json"))) {
-            auto detail = lcu::model::decode_document<GameDetail>(game.dump());
+            auto detail = record::decode_document<GameDetail>(game.dump());
             EXPECT_TRUE(detail.has_value()) << detail.error();
             if (detail) details[game["gameId"].get<std::int64_t>()] = std::move(*detail);
         }
@@ -525,7 +525,7 @@ TEST(PlayerTag, CapturedClientHistory) {
     std::ifstream in(KESTRUNE_SOURCE_DIR "/../shared/fixtures/lcu/match-history/window-0-49.json", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    auto window = lcu::model::decode_document<MatchHistory>(text.str());
+    auto window = record::decode_document<MatchHistory>(text.str());
     ASSERT_TRUE(window.has_value()) << window.error();
     window->games.games.resize(20);
     const auto own = window->games.games[0].participant_identities[0].player.puuid;

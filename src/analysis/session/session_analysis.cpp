@@ -13,7 +13,7 @@
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/pre_group.h"
 #include "core/log.h"
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 #include "user_tag/player_tag.h"
 
 namespace kestrune::analysis {
@@ -32,7 +32,7 @@ bool is_game_phase(std::string_view phase) {
 
 template <class Record>
 Result<void> send(const EventEmitter& emit, std::string_view name, const Record& record) {
-    return emit(name, lcu::model::encode_record(record));
+    return emit(name, record::encode_record(record));
 }
 
 // An optional sign, then one or more digits and nothing else, within 32 bits.
@@ -240,7 +240,7 @@ void run_session_analysis(const Sources& sources, const EventEmitter& emit) {
     }
     KLOG_ERROR(kLog, "Failed to process session data: {}", done.error());
     // Nothing is left to tell the page when even this sending fails.
-    (void)emit("session-error", lcu::model::encode_record(done.error()));
+    (void)emit("session-error", record::encode_record(done.error()));
 }
 
 void session_data_task(AppHandle app) {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 
 namespace kestrune::analysis {
 namespace {
@@ -24,19 +24,19 @@ void write_one_game_player(const user_tag::OneGamePlayer& player, std::string& o
 }  // namespace
 }  // namespace kestrune::analysis
 
-namespace kestrune::lcu::model {
+namespace kestrune::record {
 template <>
 struct TypeOf<user_tag::UserTag> : OwnWriter<user_tag::UserTag, &analysis::write_user_tag> {};
 template <>
 struct TypeOf<user_tag::OneGamePlayer>
     : OwnWriter<user_tag::OneGamePlayer, &analysis::write_one_game_player> {};
-}  // namespace kestrune::lcu::model
+}  // namespace kestrune::record
 
 namespace kestrune::analysis {
 
-using lcu::model::Field;
-using lcu::model::field;
-using lcu::model::RecordTable;
+using record::Field;
+using record::field;
+using record::RecordTable;
 
 std::string champion_key(std::int32_t champion_id) {
     return fmt::format("champion_{}", champion_id);
@@ -47,9 +47,9 @@ std::string encode_pre_group_map(const PreGroupMap& markers) {
     for (std::size_t i = 0; i < markers.size(); ++i) {
         if (i > 0)
             out.push_back(',');
-        out += lcu::model::encode_record(markers[i].first);
+        out += record::encode_record(markers[i].first);
         out.push_back(':');
-        out += lcu::model::encode_record(markers[i].second);
+        out += record::encode_record(markers[i].second);
     }
     out.push_back('}');
     return out;

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 
 namespace kestrune::analysis {
 namespace {
 
-using lcu::model::encode_record;
+using record::encode_record;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kEmptySummoner =

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 
-namespace kestrune::lcu::model::detail {
+namespace kestrune::record::detail {
 
 namespace {
 
@@ -97,4 +97,4 @@ void encode_into(const TypeDesc* type, const void* value, std::string& out) {
     }
 }
 
-}  // namespace kestrune::lcu::model::detail
+}  // namespace kestrune::record::detail

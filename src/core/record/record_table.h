@@ -22,7 +22,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace kestrune::lcu::model {
+namespace kestrune::record {
 
 // A value of kind "any JSON value": kept as the JSON value it is, null included.
 using Json = nlohmann::ordered_json;
@@ -187,4 +187,4 @@ inline constexpr bool decode_only = false;
 template <class T>
 inline constexpr bool encode_only = false;
 
-}  // namespace kestrune::lcu::model
+}  // namespace kestrune::record

@@ -1,11 +1,11 @@
-#include "lcu/model/messages.h"
+#include "core/record/messages.h"
 
 #include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
 
-namespace kestrune::lcu::model::detail {
+namespace kestrune::record::detail {
 
 std::string expecting_text(const TypeDesc* type) {
     switch (type->kind) {
@@ -38,4 +38,4 @@ std::string found_float(double value) {
     return fmt::format("floating point `{}`", text);
 }
 
-}  // namespace kestrune::lcu::model::detail
+}  // namespace kestrune::record::detail
