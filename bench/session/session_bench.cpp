@@ -18,7 +18,7 @@
 #include "shell/events.h"
 #include "support/fake_client.h"
 #include "support/proc_tree.h"
-#include "user_tag/default_tag_configs.h"
+#include "analysis/user_tag/default_tag_configs.h"
 
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;

@@ -8,7 +8,7 @@
 #include "lcu/api/rank.h"
 #include "lcu/api/session.h"
 #include "lcu/api/summoner.h"
-#include "user_tag/tag_storage.h"
+#include "analysis/user_tag/tag_storage.h"
 
 namespace kestrune::analysis {
 

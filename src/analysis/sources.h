@@ -16,8 +16,8 @@
 #include "lcu/model/match_history.h"
 #include "lcu/model/rank.h"
 #include "lcu/model/summoner.h"
-#include "user_tag/player_tag.h"
-#include "user_tag/tag_config.h"
+#include "analysis/user_tag/player_tag.h"
+#include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::analysis {
 

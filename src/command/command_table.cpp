@@ -10,8 +10,8 @@
 #include "command/rank.h"
 #include "command/session.h"
 #include "command/user_tag.h"
-#include "user_tag/tag_commands.h"
-#include "user_tag/user_tag_commands.h"
+#include "analysis/user_tag/tag_commands.h"
+#include "analysis/user_tag/user_tag_commands.h"
 
 namespace kestrune::command {
 

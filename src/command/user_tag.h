@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "command/args.h"
-#include "user_tag/tag_config.h"
-#include "user_tag/tag_config_json.h"
+#include "analysis/user_tag/tag_config.h"
+#include "analysis/user_tag/tag_config_json.h"
 
 namespace kestrune::command {
 

@@ -12,9 +12,9 @@
 
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/pre_group.h"
+#include "analysis/user_tag/player_tag.h"
 #include "core/log.h"
 #include "core/record/codec.h"
-#include "user_tag/player_tag.h"
 
 namespace kestrune::analysis {
 namespace {

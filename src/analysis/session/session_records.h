@@ -12,7 +12,7 @@
 #include "lcu/model/match_history.h"
 #include "lcu/model/rank.h"
 #include "lcu/model/summoner.h"
-#include "user_tag/user_tag.h"
+#include "analysis/user_tag/user_tag.h"
 
 namespace kestrune::analysis {
 

@@ -20,7 +20,7 @@
 #include "lcu/api/client_fixture.h"
 #include "lcu_util/log_capture.h"
 #include "shell/events.h"
-#include "user_tag/default_tag_configs.h"
+#include "analysis/user_tag/default_tag_configs.h"
 
 namespace kestrune::analysis {
 namespace {

@@ -1,11 +1,11 @@
-#include "user_tag/tag_config_json.h"
+#include "analysis/user_tag/tag_config_json.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "user_tag/default_tag_configs.h"
+#include "analysis/user_tag/default_tag_configs.h"
 
 using namespace kestrune::user_tag;
 

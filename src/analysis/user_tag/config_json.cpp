@@ -1,4 +1,4 @@
-#include "user_tag/config_json.h"
+#include "analysis/user_tag/config_json.h"
 
 #include <cmath>
 #include <variant>

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/result.h"
-#include "user_tag/player_tag.h"
-#include "user_tag/user_tag.h"
+#include "analysis/user_tag/player_tag.h"
+#include "analysis/user_tag/user_tag.h"
 
 namespace kestrune::user_tag {
 

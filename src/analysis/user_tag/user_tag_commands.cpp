@@ -1,9 +1,9 @@
-#include "user_tag/user_tag_commands.h"
+#include "analysis/user_tag/user_tag_commands.h"
 
 #include "lcu/api/game_detail.h"
 #include "lcu/api/match_history.h"
 #include "lcu/api/summoner.h"
-#include "user_tag/tag_storage.h"
+#include "analysis/user_tag/tag_storage.h"
 
 namespace kestrune::user_tag {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/user_tag/user_tag.h"
 #include "core/record/codec.h"
-#include "user_tag/user_tag.h"
 
 namespace kestrune::user_tag {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/result.h"
-#include "user_tag/tag_config.h"
+#include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::user_tag {
 

@@ -1,4 +1,4 @@
-#include "user_tag/tag_storage.h"
+#include "analysis/user_tag/tag_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/log.h"
-#include "user_tag/config_json.h"
-#include "user_tag/default_tag_configs.h"
-#include "user_tag/tag_config_json.h"
+#include "analysis/user_tag/config_json.h"
+#include "analysis/user_tag/default_tag_configs.h"
+#include "analysis/user_tag/tag_config_json.h"
 
 using namespace kestrune;
 using namespace kestrune::user_tag;

@@ -1,4 +1,4 @@
-#include "user_tag/recent_stats.h"
+#include "analysis/user_tag/recent_stats.h"
 
 #include <cmath>
 #include <limits>

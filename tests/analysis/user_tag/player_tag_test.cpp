@@ -1,4 +1,4 @@
-#include "user_tag/player_tag.h"
+#include "analysis/user_tag/player_tag.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "core/log.h"
 #include "core/record/codec.h"
 #include "lcu_util/log_capture.h"
-#include "user_tag/default_tag_configs.h"
-#include "user_tag/games.h"
-#include "user_tag/recent_stats.h"
+#include "analysis/user_tag/default_tag_configs.h"
+#include "analysis/user_tag/games.h"
+#include "analysis/user_tag/recent_stats.h"
 
 // Test games name only the fields that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -33,7 +33,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(KESTRUNE_SOURCE_DIR "/tests/user_tag/fixtures/") + name, std::ios::binary);
+    std::ifstream in(std::string(KESTRUNE_SOURCE_DIR "/tests/analysis/user_tag/fixtures/") + name, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

@@ -1,4 +1,4 @@
-#include "user_tag/tag_evaluation.h"
+#include "analysis/user_tag/tag_evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "user_tag/default_tag_configs.h"
-#include "user_tag/games.h"
+#include "analysis/user_tag/default_tag_configs.h"
+#include "analysis/user_tag/games.h"
 
 // Test games name only the fields that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

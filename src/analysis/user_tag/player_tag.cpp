@@ -1,12 +1,12 @@
-#include "user_tag/player_tag.h"
+#include "analysis/user_tag/player_tag.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/log.h"
 #include "analysis/match_history/display_names.h"
-#include "user_tag/recent_stats.h"
-#include "user_tag/tag_evaluation.h"
+#include "analysis/user_tag/recent_stats.h"
+#include "analysis/user_tag/tag_evaluation.h"
 
 namespace kestrune::user_tag {
 

@@ -1,7 +1,7 @@
-#include "user_tag/tag_commands.h"
+#include "analysis/user_tag/tag_commands.h"
 
-#include "user_tag/tag_config_json.h"
-#include "user_tag/tag_storage.h"
+#include "analysis/user_tag/tag_config_json.h"
+#include "analysis/user_tag/tag_storage.h"
 
 namespace kestrune::user_tag {
 

@@ -1,4 +1,4 @@
-#include "user_tag/tag_storage.h"
+#include "analysis/user_tag/tag_storage.h"
 
 #include <mutex>
 #include <string>
@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
-#include "user_tag/config_json.h"
-#include "user_tag/default_tag_configs.h"
-#include "user_tag/tag_config_json.h"
+#include "analysis/user_tag/config_json.h"
+#include "analysis/user_tag/default_tag_configs.h"
+#include "analysis/user_tag/tag_config_json.h"
 
 namespace kestrune::user_tag {
 

@@ -1,4 +1,4 @@
-#include "user_tag/tag_commands.h"
+#include "analysis/user_tag/tag_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "user_tag/default_tag_configs.h"
-#include "user_tag/tag_config_json.h"
+#include "analysis/user_tag/default_tag_configs.h"
+#include "analysis/user_tag/tag_config_json.h"
 
 using namespace kestrune::user_tag;
 namespace fs = std::filesystem;

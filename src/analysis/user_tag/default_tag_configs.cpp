@@ -1,4 +1,4 @@
-#include "user_tag/default_tag_configs.h"
+#include "analysis/user_tag/default_tag_configs.h"
 
 #include <string>
 #include <utility>

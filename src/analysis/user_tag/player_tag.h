@@ -12,8 +12,8 @@
 #include "core/result.h"
 #include "lcu/model/match_history.h"
 #include "lcu/model/summoner.h"
-#include "user_tag/tag_config.h"
-#include "user_tag/user_tag.h"
+#include "analysis/user_tag/tag_config.h"
+#include "analysis/user_tag/user_tag.h"
 
 namespace kestrune::user_tag {
 

@@ -1,4 +1,4 @@
-#include "user_tag/tag_evaluation.h"
+#include "analysis/user_tag/tag_evaluation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "lcu/model/match_history.h"
-#include "user_tag/rank_tag.h"
-#include "user_tag/tag_config.h"
+#include "analysis/user_tag/rank_tag.h"
+#include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::user_tag {
 

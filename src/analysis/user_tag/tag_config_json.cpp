@@ -1,4 +1,4 @@
-#include "user_tag/tag_config_json.h"
+#include "analysis/user_tag/tag_config_json.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "lcu/model/match_history.h"
-#include "user_tag/user_tag.h"
+#include "analysis/user_tag/user_tag.h"
 
 namespace kestrune::user_tag {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "lcu/model/summoner.h"
-#include "user_tag/rank_tag.h"
+#include "analysis/user_tag/rank_tag.h"
 
 namespace kestrune::user_tag {
 

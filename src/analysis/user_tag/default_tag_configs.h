@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "user_tag/tag_config.h"
+#include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::user_tag {
 

@@ -8,7 +8,7 @@
 #include "config/settings_store.h"
 #include "config/value.h"
 #include "core/result.h"
-#include "user_tag/tag_config.h"
+#include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::user_tag {
 
