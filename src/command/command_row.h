@@ -8,12 +8,14 @@
 //
 // The body's parameters are decoded in order from the keys given; a parameter of type
 // AppHandle is injected (keys "appHandle" and "state" name it) and never read from the
-// payload. The body returns Result<T> with T encodable by `encode_result`, or Result<void>
-// for a command that answers null.
+// payload. The body is the operation itself: it returns Result<T> with T encodable by
+// `encode_result` (a record goes through the record codec), or Result<void> for a command
+// that answers null.
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -48,10 +50,14 @@ namespace detail {
 template <class T>
 struct BodyTraits;
 
+// A text parameter taken as a view is decoded into a string that outlives the call.
+template <class P>
+using Stored = std::conditional_t<std::is_same_v<std::decay_t<P>, std::string_view>, std::string, std::decay_t<P>>;
+
 template <class R, class... P>
 struct BodyTraits<Result<R> (*)(P...)> {
     using Value = R;
-    using Params = std::tuple<std::decay_t<P>...>;
+    using Params = std::tuple<Stored<P>...>;
     static constexpr std::size_t arity = sizeof...(P);
 };
 

@@ -3,15 +3,15 @@
 
 #include <vector>
 
+#include "analysis/match_history/match_history.h"
+#include "analysis/user_tag/tag_commands.h"
+#include "analysis/user_tag/user_tag_commands.h"
 #include "command/config.h"
 #include "command/dispatcher.h"
-#include "command/info.h"
-#include "command/match_history.h"
 #include "command/rank.h"
 #include "command/session.h"
 #include "command/user_tag.h"
-#include "analysis/user_tag/tag_commands.h"
-#include "analysis/user_tag/user_tag_commands.h"
+#include "lcu/api/summoner.h"
 
 namespace kestrune::command {
 
@@ -22,18 +22,18 @@ std::span<const CommandRow> command_table() {
         rows.push_back(ordered_command<put_config>("put_config", {"key", "value"}));
         rows.push_back(sync_command<get_game_modes>("get_game_modes"));
         rows.push_back(sync_command<get_champion_options>("get_champion_options"));
-        rows.push_back(async_command<get_my_summoner>("get_my_summoner"));
-        rows.push_back(async_command<get_summoner_by_name>("get_summoner_by_name", {"name"}));
-        rows.push_back(async_command<get_summoner_by_puuid>("get_summoner_by_puuid", {"puuid"}));
+        rows.push_back(async_command<lcu::api::fetch_current_summoner>("get_my_summoner"));
+        rows.push_back(async_command<lcu::api::fetch_summoner_by_name>("get_summoner_by_name", {"name"}));
+        rows.push_back(async_command<lcu::api::fetch_summoner_by_puuid>("get_summoner_by_puuid", {"puuid"}));
         rows.push_back(async_command<get_rank_by_name>("get_rank_by_name", {"name"}));
-        rows.push_back(async_command<get_platform_name_by_name>("get_platform_name_by_name", {"name"}));
-        rows.push_back(async_command<get_win_rate_by_name_mode>("get_win_rate_by_name_mode", {"name", "mode"}));
-        rows.push_back(async_command<get_win_rate_by_puuid_mode>("get_win_rate_by_puuid_mode", {"puuid", "mode"}));
-        rows.push_back(async_command<get_match_history_by_name>("get_match_history_by_name",
+        rows.push_back(async_command<analysis::get_platform_name_by_name>("get_platform_name_by_name", {"name"}));
+        rows.push_back(async_command<analysis::get_win_rate_by_name_mode>("get_win_rate_by_name_mode", {"name", "mode"}));
+        rows.push_back(async_command<analysis::get_win_rate_by_puuid_mode>("get_win_rate_by_puuid_mode", {"puuid", "mode"}));
+        rows.push_back(async_command<analysis::get_match_history_by_name>("get_match_history_by_name",
                                                                 {"name", "begIndex", "endIndex"}));
-        rows.push_back(async_command<get_match_history_by_puuid>("get_match_history_by_puuid",
+        rows.push_back(async_command<analysis::get_match_history_by_puuid>("get_match_history_by_puuid",
                                                                  {"puuid", "begIndex", "endIndex"}));
-        rows.push_back(async_command<get_filter_match_history_by_name>(
+        rows.push_back(async_command<analysis::get_filter_match_history_by_name>(
             "get_filter_match_history_by_name",
             {"name", "begIndex", "endIndex", "filterQueueId", "filterChampionId"}));
         rows.push_back(async_command<user_tag::command_get_user_tag_by_name>("get_user_tag_by_name",

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "command/record_json.h"
 #include "core/result.h"
+#include "lcu/model/rank.h"
 
 namespace kestrune::command {
 
 // The look-up's text when the name is unknown; "Failed to get rank by puuid: {}" when the
 // standing cannot be read.
-[[nodiscard]] Result<RecordJson> get_rank_by_name(const std::string& name);
+[[nodiscard]] Result<lcu::model::Rank> get_rank_by_name(const std::string& name);
 
 }  // namespace kestrune::command

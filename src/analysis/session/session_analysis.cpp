@@ -8,7 +8,6 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/pre_group.h"
@@ -112,10 +111,7 @@ SessionSummoner fill_player(const Sources& sources, const user_tag::PlayerTagSou
 
 EventEmitter app_event_emitter(AppHandle app) {
     return [app](std::string_view name, std::string payload_json) -> Result<void> {
-        auto payload = nlohmann::ordered_json::parse(payload_json, nullptr, false);
-        if (payload.is_discarded())
-            return fail(fmt::format("Failed to encode event {}", name));
-        app.emit(name, payload);
+        app.emit_text(name, std::move(payload_json));
         return {};
     };
 }
@@ -226,7 +222,7 @@ Result<void> process_session_data(const Sources& sources, const EventEmitter& em
 
     assign_pre_group_markers(data);
     if (const PreGroupMap markers = collect_pre_group_markers(data); !markers.empty())
-        TRY_VOID(emit("session-pre-group", encode_pre_group_map(markers)));
+        TRY_VOID(emit("session-pre-group", record::encode_record(markers)));
     fill_meet_games(data, me.puuid);
     clear_one_game_players_maps(data);
     return send(emit, "session-complete", data);

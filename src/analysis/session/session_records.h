@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/user_tag/user_tag.h"
 #include "core/record/record_table.h"
 #include "lcu/model/match_history.h"
 #include "lcu/model/rank.h"
 #include "lcu/model/summoner.h"
-#include "analysis/user_tag/user_tag.h"
 
 namespace kestrune::analysis {
 
@@ -64,8 +64,6 @@ using PreGroupMap = std::vector<std::pair<std::string, PreGroupMarker>>;
 
 // "champion_" followed by the id in decimal.
 [[nodiscard]] std::string champion_key(std::int32_t champion_id);
-
-[[nodiscard]] std::string encode_pre_group_map(const PreGroupMap& markers);
 
 const record::RecordTable& record_table(const PreGroupMarker*);
 const record::RecordTable& record_table(const SessionSummoner*);

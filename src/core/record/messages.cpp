@@ -19,7 +19,8 @@ std::string expecting_text(const TypeDesc* type) {
         case Kind::List: return "a sequence";
         case Kind::Record: return fmt::format("struct {}", type->record()->name);
         case Kind::Unit: return "unit";
-        case Kind::Own: return "a value";
+        case Kind::Optional: return "an optional value";
+        case Kind::Map: return "a map";
     }
     return "a value";
 }

@@ -14,10 +14,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -32,20 +34,23 @@ struct Unit {
     friend bool operator==(Unit, Unit) = default;
 };
 
-// U64 and Own are only ever encoded: U64 for counts and positions, Own for a value that
-// keeps a JSON writer of its own (a record of a module outside the client model).
-enum class Kind : std::uint8_t { Text, I32, I64, U64, F64, Bool, Any, List, Record, Unit, Own };
+// U64, Optional and Map are only ever encoded: U64 for counts and positions, Optional for a
+// value written as null when absent, Map for a list written as one object keyed by a text
+// of each element.
+enum class Kind : std::uint8_t { Text, I32, I64, U64, F64, Bool, Any, List, Record, Unit, Optional, Map };
 
 struct RecordTable;
 
 struct TypeDesc {
     Kind kind;
     const RecordTable* (*record)() = nullptr;  // Kind::Record
-    const TypeDesc* (*element)() = nullptr;    // Kind::List
+    const TypeDesc* (*element)() = nullptr;    // Kind::List, Kind::Map: the values; Kind::Optional
     void* (*emplace_back)(void* list) = nullptr;
-    std::size_t (*size)(const void* list) = nullptr;
-    const void* (*at)(const void* list, std::size_t i) = nullptr;
-    void (*write)(const void* value, std::string& out) = nullptr;  // Kind::Own
+    std::size_t (*size)(const void* list) = nullptr;            // Kind::List, Kind::Map
+    const void* (*at)(const void* list, std::size_t i) = nullptr;  // Kind::List, Kind::Map
+    const void* (*present)(const void* optional) = nullptr;     // Kind::Optional: null when absent
+    void* (*key)(void* entry) = nullptr;                        // Kind::Map: the entry's key text
+    void* (*value)(void* entry) = nullptr;                      // Kind::Map: the entry's value
 };
 
 enum class Presence : std::uint8_t { Required, Defaulted };
@@ -95,6 +100,12 @@ std::size_t list_size(const void* list) {
 template <class T>
 const void* list_at(const void* list, std::size_t i) {
     return &(*static_cast<const std::vector<T>*>(list))[i];
+}
+
+template <class T>
+const void* optional_present(const void* optional) {
+    const auto& o = *static_cast<const std::optional<T>*>(optional);
+    return o ? &*o : nullptr;
 }
 
 template <class T>
@@ -162,15 +173,34 @@ struct TypeOf<T> {
     }
 };
 
-// A value written by its own function, appended to `out` as one JSON value:
-//   template <> struct TypeOf<Tag> : OwnWriter<Tag, &write_tag> {};
-template <class T, void (*Write)(const T&, std::string&)>
-struct OwnWriter {
-    static void write(const void* value, std::string& out) { Write(*static_cast<const T*>(value), out); }
+template <class T>
+struct TypeOf<std::optional<T>> {
     static const TypeDesc* get() {
-        static constexpr TypeDesc desc{Kind::Own, nullptr, nullptr, nullptr, nullptr, nullptr, &write};
+        static constexpr TypeDesc desc{.kind = Kind::Optional, .element = &TypeOf<T>::get,
+                                       .present = &detail::optional_present<T>};
         return &desc;
     }
+};
+
+// A list of entries written as one JSON object, in list order: each entry's key member gives
+// the key, its value member the value. The keys are expected to be distinct.
+//   template <> struct TypeOf<std::vector<Entry>> : MapOf<Entry, &Entry::puuid, &Entry::games> {};
+template <class Entry, auto Key, auto Value>
+struct MapOf {
+    static const TypeDesc* get() {
+        using V = typename detail::MemberTraits<decltype(Value)>::Value;
+        static constexpr TypeDesc desc{.kind = Kind::Map, .element = &TypeOf<V>::get,
+                                       .size = &detail::list_size<Entry>, .at = &detail::list_at<Entry>,
+                                       .key = &detail::member_access<Key>,
+                                       .value = &detail::member_access<Value>};
+        return &desc;
+    }
+};
+
+// A list of text-value pairs is such a map.
+template <class V>
+struct TypeOf<std::vector<std::pair<std::string, V>>>
+    : MapOf<std::pair<std::string, V>, &std::pair<std::string, V>::first, &std::pair<std::string, V>::second> {
 };
 
 // One row of a record table: the member, its JSON key and whether it may be absent.

@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/log.h"
-#include "core/record/codec.h"
-#include "lcu_util/log_capture.h"
 #include "analysis/user_tag/default_tag_configs.h"
 #include "analysis/user_tag/games.h"
 #include "analysis/user_tag/recent_stats.h"
+#include "core/log.h"
+#include "core/record/codec.h"
+#include "lcu_util/log_capture.h"
 
 // Test games name only the fields that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -298,7 +298,7 @@ TEST(PlayerTag, EncodedKeysAndForms) {
     FixtureClient client;
     auto result = get_user_tag_by_puuid(client.sources(fixture_rules()), "p-me", 420);
     ASSERT_TRUE(result.has_value()) << result.error();
-    const Json json = *result;
+    const Json json = Json::parse(record::encode_record(*result));
     std::vector<std::string> keys;
     for (auto it = json["recentData"].begin(); it != json["recentData"].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{
@@ -325,7 +325,7 @@ TEST(PlayerTag, EncodedKeysAndForms) {
               R"("deaths":0,"assists":5,"win":true,"queueIdCn":"单双排"}]})");
     // The live analysis may drop the map; it is then written as null.
     result->recent_data.one_game_players_map.reset();
-    EXPECT_TRUE(Json(*result)["recentData"]["oneGamePlayersMap"].is_null());
+    EXPECT_TRUE(Json::parse(record::encode_record(*result))["recentData"]["oneGamePlayersMap"].is_null());
 }
 
 // ---- the statistics over small hand-made histories ------------------------------------------

@@ -5,14 +5,14 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "analysis/user_tag/user_tag.h"
+#include "core/record/codec.h"
 
 namespace kestrune::user_tag {
 namespace {
 
-std::string encode(const UserTag& tag) { return nlohmann::ordered_json(tag).dump(); }
+std::string encode(const UserTag& tag) { return record::encode_record(tag); }
 
 OneGamePlayer game(std::int32_t index, std::string puuid) {
     return OneGamePlayer{index, 7000000000 + index, std::move(puuid), "2024-05-01 10:00:00", index == 0,
