@@ -82,10 +82,9 @@ template <class Params, std::size_t I = 0, class... Done>
         return Params(std::forward<Done>(done)...);
     } else {
         using T = std::tuple_element_t<I, Params>;
-        auto value = decode_param<T>(payload, app, command, keys[I]);
-        if (!value) return fail(std::move(value).error());
+        auto value = TRY(decode_param<T>(payload, app, command, keys[I]));
         return decode_params<Params, I + 1>(payload, app, command, keys,
-                                            std::forward<Done>(done)..., std::move(*value));
+                                            std::forward<Done>(done)..., std::move(value));
     }
 }
 
@@ -106,9 +105,8 @@ CommandRow make_row(std::string_view name, CommandKind kind, std::array<std::str
     return CommandRow{
         name, kind,
         [name, keys](const Payload& payload, const AppHandle& app) -> Result<std::string> {
-            auto params = decode_params<typename Traits::Params>(payload, app, name, keys.data());
-            if (!params) return fail(std::move(params).error());
-            return encode_outcome(std::apply(Body, std::move(*params)));
+            auto params = TRY(decode_params<typename Traits::Params>(payload, app, name, keys.data()));
+            return encode_outcome(std::apply(Body, std::move(params)));
         }};
 }
 
@@ -148,6 +146,11 @@ CommandRow ordered_command(std::string_view name, const std::string_view (&keys)
     std::array<std::string_view, N> list{};
     for (std::size_t i = 0; i < N; ++i) list[i] = keys[i];
     return detail::make_row<Body, N>(name, CommandKind::Ordered, list);
+}
+
+template <auto Body>
+CommandRow ordered_command(std::string_view name) {
+    return detail::make_row<Body, 0>(name, CommandKind::Ordered, {});
 }
 
 }  // namespace kestrune::command

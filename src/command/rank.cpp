@@ -9,9 +9,8 @@
 namespace kestrune::command {
 
 Result<lcu::model::Rank> get_rank_by_name(const std::string& name) {
-    const auto summoner = lcu::api::fetch_summoner_by_name(name);
-    if (!summoner) return fail(summoner.error());
-    auto rank = lcu::api::fetch_rank_by_puuid(summoner->puuid);
+    const auto summoner = TRY(lcu::api::fetch_summoner_by_name(name));
+    auto rank = lcu::api::fetch_rank_by_puuid(summoner.puuid);
     if (!rank) return fail(fmt::format("Failed to get rank by puuid: {}", rank.error()));
     analysis::fill_rank_display_names(*rank);
     return rank;

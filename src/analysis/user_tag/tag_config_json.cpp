@@ -91,9 +91,8 @@ Result<std::vector<T>> read_list(const Json& value, const std::function<Result<T
     std::vector<T> out;
     out.reserve(value.size());
     for (const auto& item : value) {
-        auto read = element(item);
-        if (!read) return fail(std::move(read).error());
-        out.push_back(std::move(*read));
+        auto read = TRY(element(item));
+        out.push_back(std::move(read));
     }
     return out;
 }
@@ -106,9 +105,8 @@ Result<QueueIds> read_ids(const Json& value) {
 template <class T>
 Result<std::optional<T>> read_optional(const Json& value, Result<T> (*read)(const Json&)) {
     if (value.is_null()) return std::optional<T>{};
-    auto present = read(value);
-    if (!present) return fail(std::move(present).error());
-    return std::optional<T>(std::move(*present));
+    auto present = TRY(read(value));
+    return std::optional<T>(std::move(present));
 }
 
 // ---- records -----------------------------------------------------------------------------
@@ -166,9 +164,8 @@ Result<void> read_record(const Json& value, std::string_view what, std::span<con
 template <class T>
 std::function<Result<void>(const Json&)> into(T& slot, Result<T> (*read)(const Json&)) {
     return [&slot, read](const Json& value) -> Result<void> {
-        auto read_value = read(value);
-        if (!read_value) return fail(std::move(read_value).error());
-        slot = std::move(*read_value);
+        auto read_value = TRY(read(value));
+        slot = std::move(read_value);
         return ok();
     };
 }
@@ -177,9 +174,8 @@ template <class T>
 std::function<Result<void>(const Json&)> into_optional(std::optional<T>& slot,
                                                        Result<T> (*read)(const Json&)) {
     return [&slot, read](const Json& value) -> Result<void> {
-        auto read_value = read_optional<T>(value, read);
-        if (!read_value) return fail(std::move(read_value).error());
-        slot = std::move(*read_value);
+        auto read_value = TRY(read_optional<T>(value, read));
+        slot = std::move(read_value);
         return ok();
     };
 }
@@ -238,36 +234,29 @@ constexpr const char* kNeedsContent = "invalid type: unit variant, expected newt
 
 Result<TagScope> read_scope(const Json& value) {
     static constexpr std::string_view names[] = {"global", "mode"};
-    const auto found = read_alternative(value, "enum TagScope", names, "`global` or `mode`");
-    if (!found) return fail(found.error());
-    const auto& alt = *found;
+    const auto alt = TRY(read_alternative(value, "enum TagScope", names, "`global` or `mode`"));
     if (alt.name == "global") {
         if (alt.content != nullptr && !alt.content->is_null())
             return fail(invalid_type(*alt.content, "unit variant"));
         return TagScope::global();
     }
     if (alt.content == nullptr) return fail(kNeedsContent);
-    auto ids = read_ids(*alt.content);
-    if (!ids) return fail(std::move(ids).error());
-    return TagScope::mode(std::move(*ids));
+    auto ids = TRY(read_ids(*alt.content));
+    return TagScope::mode(std::move(ids));
 }
 
 Result<TagCondition> read_condition(const Json& value) {
     static constexpr std::string_view names[] = {"winStreak", "loseStreak", "stat"};
-    const auto found = read_alternative(value, "enum TagCondition", names,
-                                        "one of `winStreak`, `loseStreak`, `stat`");
-    if (!found) return fail(found.error());
-    const auto& alt = *found;
+    const auto alt = TRY(read_alternative(value, "enum TagCondition", names,
+                                          "one of `winStreak`, `loseStreak`, `stat`"));
     if (alt.content == nullptr) return fail(kNeedsContent);
     if (alt.name == "stat") {
-        auto stat = read_stat(*alt.content);
-        if (!stat) return fail(std::move(stat).error());
-        return TagCondition(std::move(*stat));
+        auto stat = TRY(read_stat(*alt.content));
+        return TagCondition(std::move(stat));
     }
-    auto streak = read_streak(*alt.content);
-    if (!streak) return fail(std::move(streak).error());
-    if (alt.name == "winStreak") return TagCondition(WinStreak{std::move(*streak)});
-    return TagCondition(LoseStreak{std::move(*streak)});
+    auto streak = TRY(read_streak(*alt.content));
+    if (alt.name == "winStreak") return TagCondition(WinStreak{std::move(streak)});
+    return TagCondition(LoseStreak{std::move(streak)});
 }
 
 Result<TriggerGroup> read_group(const Json& value) {

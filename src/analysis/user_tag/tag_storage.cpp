@@ -86,9 +86,8 @@ std::vector<TagConfig> load_tag_configs(config::Store& store) {
 std::vector<TagConfig> load_tag_configs() { return load_tag_configs(config::config_store()); }
 
 Result<void> save_tag_configs(config::Store& store, const std::vector<TagConfig>& configs) {
-    auto value = tag_configs_to_config_value(configs);
-    if (!value) return fail(std::move(value).error());
-    return store.put(kUserTagsKey, std::move(*value));
+    auto value = TRY(tag_configs_to_config_value(configs));
+    return store.put(kUserTagsKey, std::move(value));
 }
 
 Result<void> save_tag_configs(const std::vector<TagConfig>& configs) {
