@@ -5,9 +5,7 @@
 
 namespace kestrune::user_tag {
 
-Result<nlohmann::ordered_json> command_get_all_tag_configs() {
-    return tag_configs_to_json(load_tag_configs());
-}
+Result<std::vector<TagConfig>> command_get_all_tag_configs() { return load_tag_configs(); }
 
 Result<void> command_save_tag_configs(std::vector<TagConfig> configs) {
     return save_tag_configs(configs);

@@ -4,15 +4,14 @@
 
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "core/result.h"
 #include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::user_tag {
 
-// "get_all_tag_configs": the stored rules, or the built-in ones, as a JSON array.
-[[nodiscard]] Result<nlohmann::ordered_json> command_get_all_tag_configs();
+// "get_all_tag_configs": the stored rules, or the built-in ones (encoded as a JSON array by the dispatcher).
+[[nodiscard]] Result<std::vector<TagConfig>> command_get_all_tag_configs();
 
 // "save_tag_configs" (argument "configs", decoded by tag_configs_from_json): answers null.
 [[nodiscard]] Result<void> command_save_tag_configs(std::vector<TagConfig> configs);

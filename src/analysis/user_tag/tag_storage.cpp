@@ -76,7 +76,8 @@ std::vector<TagConfig> parse_tag_configs(const config::Value& stored) {
 }
 
 Result<config::Value> tag_configs_to_config_value(const std::vector<TagConfig>& configs) {
-    return json_to_config_value(tag_configs_to_json(configs));
+    // The settings store holds the rules as a free-form value of their one JSON form.
+    return json_to_config_value(Json::parse(serialize_tag_configs(configs)));
 }
 
 std::vector<TagConfig> load_tag_configs(config::Store& store) {

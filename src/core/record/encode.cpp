@@ -92,6 +92,19 @@ void encode_into(const TypeDesc* type, const void* value, std::string& out) {
             out.push_back('}');
             return;
         }
+        case Kind::Enum: {
+            const Alternative alt = type->alternative(value);
+            if (!alt.type) {
+                write_text(alt.name, out);
+                return;
+            }
+            out.push_back('{');
+            write_text(alt.name, out);
+            out.push_back(':');
+            encode_into(alt.type, alt.content, out);
+            out.push_back('}');
+            return;
+        }
         case Kind::List: {
             const TypeDesc* element = type->element();
             const std::size_t n = type->size(value);

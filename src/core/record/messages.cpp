@@ -21,6 +21,7 @@ std::string expecting_text(const TypeDesc* type) {
         case Kind::Unit: return "unit";
         case Kind::Optional: return "an optional value";
         case Kind::Map: return "a map";
+        case Kind::Enum: return "an enum";
     }
     return "a value";
 }

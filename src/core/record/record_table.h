@@ -34,12 +34,21 @@ struct Unit {
     friend bool operator==(Unit, Unit) = default;
 };
 
-// U64, Optional and Map are only ever encoded: U64 for counts and positions, Optional for a
-// value written as null when absent, Map for a list written as one object keyed by a text
-// of each element.
-enum class Kind : std::uint8_t { Text, I32, I64, U64, F64, Bool, Any, List, Record, Unit, Optional, Map };
+// U64, Optional, Map and Enum are only ever encoded: U64 for counts and positions, Optional
+// for a value written as null when absent, Map for a list written as one object keyed by a
+// text of each element, Enum for a value that is one of several named alternatives.
+enum class Kind : std::uint8_t { Text, I32, I64, U64, F64, Bool, Any, List, Record, Unit, Optional, Map, Enum };
 
 struct RecordTable;
+struct TypeDesc;
+
+// The alternative an Enum value holds: written as its name when it has no content (a unit
+// alternative), otherwise as the one-key object {name: content}.
+struct Alternative {
+    std::string_view name;
+    const TypeDesc* type = nullptr;  // null: a unit alternative
+    const void* content = nullptr;
+};
 
 struct TypeDesc {
     Kind kind;
@@ -51,6 +60,7 @@ struct TypeDesc {
     const void* (*present)(const void* optional) = nullptr;     // Kind::Optional: null when absent
     void* (*key)(void* entry) = nullptr;                        // Kind::Map: the entry's key text
     void* (*value)(void* entry) = nullptr;                      // Kind::Map: the entry's value
+    Alternative (*alternative)(const void* value) = nullptr;    // Kind::Enum
 };
 
 enum class Presence : std::uint8_t { Required, Defaulted };
@@ -193,6 +203,18 @@ struct MapOf {
                                        .size = &detail::list_size<Entry>, .at = &detail::list_at<Entry>,
                                        .key = &detail::member_access<Key>,
                                        .value = &detail::member_access<Value>};
+        return &desc;
+    }
+};
+
+// A value written as the alternative that `Pick` finds in it:
+//   Alternative scope_alternative(const Scope& s);   // {"global"} or {"mode", TypeOf<Ids>::get(), &ids}
+//   template <> struct TypeOf<Scope> : EnumOf<Scope, &scope_alternative> {};
+template <class T, Alternative (*Pick)(const T&)>
+struct EnumOf {
+    static Alternative pick(const void* value) { return Pick(*static_cast<const T*>(value)); }
+    static const TypeDesc* get() {
+        static constexpr TypeDesc desc{.kind = Kind::Enum, .alternative = &pick};
         return &desc;
     }
 };
