@@ -90,11 +90,11 @@ template <class Params, std::size_t I = 0, class... Done>
 
 template <class R>
 [[nodiscard]] Result<std::string> encode_outcome(Result<R> outcome) {
-    if (!outcome) return fail(std::move(outcome).error());
     if constexpr (std::is_void_v<R>) {
+        TRY_VOID(outcome);
         return std::string("null");
     } else {
-        return encode_result(*outcome);
+        return encode_result(TRY(std::move(outcome)));
     }
 }
 
