@@ -39,6 +39,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace kestrune::lcu::model;
+using kestrune::record::decode_document;
 namespace fs = std::filesystem;
 
 std::string read(const fs::path& path) {

@@ -8,9 +8,8 @@
 namespace kestrune::asset {
 
 Result<AssetBinary> get_asset_binary(std::string_view kind, std::int64_t id) {
-    auto image = lcu::api::get_asset_binary(kind, id);
-    if (!image) return fail(std::move(image).error());
-    return AssetBinary{std::move(image->bytes), std::move(image->content_type)};
+    auto image = TRY(lcu::api::get_asset_binary(kind, id));
+    return AssetBinary{std::move(image.bytes), std::move(image.content_type)};
 }
 
 }  // namespace kestrune::asset

@@ -42,13 +42,12 @@ struct TickInput {
 
 Result<TickInput> read_session_and_list(config::Store& store, std::string_view key, std::string_view list_line,
                                         std::stop_token stop) {
-    auto session = lcu::api::fetch_champ_select_session();
-    if (!session) return fail(std::move(session).error());
+    auto session = TRY(lcu::api::fetch_champ_select_session());
     if (stop.stop_requested()) return fail("stopped");  // never logged: the loop ends first
-    KLOG_INFO(kLog, "Current player cell ID: {}", session->local_player_cell_id);
+    KLOG_INFO(kLog, "Current player cell ID: {}", session.local_player_cell_id);
     auto list = read_champion_list(store, key);
     KLOG_INFO(kLog, fmt::runtime(list_line), bracketed(list));
-    return TickInput{*std::move(session), std::move(list)};
+    return TickInput{std::move(session), std::move(list)};
 }
 
 enum class Task { Pick, Ban };

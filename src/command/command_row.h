@@ -8,12 +8,14 @@
 //
 // The body's parameters are decoded in order from the keys given; a parameter of type
 // AppHandle is injected (keys "appHandle" and "state" name it) and never read from the
-// payload. The body returns Result<T> with T encodable by `encode_result`, or Result<void>
-// for a command that answers null.
+// payload. The body is the operation itself: it returns Result<T> with T encodable by
+// `encode_result` (a record goes through the record codec), or Result<void> for a command
+// that answers null.
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -47,10 +49,14 @@ namespace detail {
 template <class T>
 struct BodyTraits;
 
+// A text parameter taken as a view is decoded into a string that outlives the call.
+template <class P>
+using Stored = std::conditional_t<std::is_same_v<std::decay_t<P>, std::string_view>, std::string, std::decay_t<P>>;
+
 template <class R, class... P>
 struct BodyTraits<Result<R> (*)(P...)> {
     using Value = R;
-    using Params = std::tuple<std::decay_t<P>...>;
+    using Params = std::tuple<Stored<P>...>;
     static constexpr std::size_t arity = sizeof...(P);
 };
 
@@ -75,20 +81,19 @@ template <class Params, std::size_t I = 0, class... Done>
         return Params(std::forward<Done>(done)...);
     } else {
         using T = std::tuple_element_t<I, Params>;
-        auto value = decode_param<T>(payload, app, command, keys[I]);
-        if (!value) return fail(std::move(value).error());
+        auto value = TRY(decode_param<T>(payload, app, command, keys[I]));
         return decode_params<Params, I + 1>(payload, app, command, keys,
-                                            std::forward<Done>(done)..., std::move(*value));
+                                            std::forward<Done>(done)..., std::move(value));
     }
 }
 
 template <class R>
 [[nodiscard]] Result<std::string> encode_outcome(Result<R> outcome) {
-    if (!outcome) return fail(std::move(outcome).error());
     if constexpr (std::is_void_v<R>) {
+        TRY_VOID(outcome);
         return std::string("null");
     } else {
-        return encode_result(*outcome);
+        return encode_result(TRY(std::move(outcome)));
     }
 }
 
@@ -99,9 +104,8 @@ CommandRow make_row(std::string_view name, CommandKind kind, std::array<std::str
     return CommandRow{
         name, kind,
         [name, keys](const Payload& payload, const AppHandle& app) -> Result<std::string> {
-            auto params = decode_params<typename Traits::Params>(payload, app, name, keys.data());
-            if (!params) return fail(std::move(params).error());
-            return encode_outcome(std::apply(Body, std::move(*params)));
+            auto params = TRY(decode_params<typename Traits::Params>(payload, app, name, keys.data()));
+            return encode_outcome(std::apply(Body, std::move(params)));
         }};
 }
 
@@ -141,6 +145,11 @@ CommandRow ordered_command(std::string_view name, const std::string_view (&keys)
     std::array<std::string_view, N> list{};
     for (std::size_t i = 0; i < N; ++i) list[i] = keys[i];
     return detail::make_row<Body, N>(name, CommandKind::Ordered, list);
+}
+
+template <auto Body>
+CommandRow ordered_command(std::string_view name) {
+    return detail::make_row<Body, 0>(name, CommandKind::Ordered, {});
 }
 
 }  // namespace kestrune::command

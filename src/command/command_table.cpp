@@ -10,11 +10,11 @@
 #include "command/binding.h"
 #include "command/config.h"
 #include "command/dispatcher.h"
-#include "command/info.h"
 #include "command/session.h"
 #include "command/tag_rules.h"
 #include "command/user_tag.h"
 #include "fandom/aram_commands.h"
+#include "lcu/api/summoner.h"
 
 namespace kestrune::command {
 
@@ -27,10 +27,10 @@ std::span<const CommandRow> command_table() {
         rows.push_back(ordered_command<put_config>("put_config", {"key", "value"}));
         rows.push_back(sync_command<get_game_modes>("get_game_modes"));
         rows.push_back(sync_command<get_champion_options>("get_champion_options"));
-        rows.push_back(async_command<get_my_summoner>("get_my_summoner"));
-        rows.push_back(async_command<get_summoner_by_name>("get_summoner_by_name", {"name"}));
-        rows.push_back(async_command<get_summoner_by_puuid>("get_summoner_by_puuid", {"puuid"}));
-        rows.push_back(async_command<as_record<over_client<by_name<analysis::get_rank_by_puuid>>>>(
+        rows.push_back(async_command<lcu::api::fetch_current_summoner>("get_my_summoner"));
+        rows.push_back(async_command<lcu::api::fetch_summoner_by_name>("get_summoner_by_name", {"name"}));
+        rows.push_back(async_command<lcu::api::fetch_summoner_by_puuid>("get_summoner_by_puuid", {"puuid"}));
+        rows.push_back(async_command<over_client<by_name<analysis::get_rank_by_puuid>>>(
             "get_rank_by_name", {"name"}));
         rows.push_back(async_command<over_client<by_name<analysis::get_platform_name_by_puuid>>>(
             "get_platform_name_by_name", {"name"}));
@@ -38,11 +38,11 @@ std::span<const CommandRow> command_table() {
             "get_win_rate_by_name_mode", {"name", "mode"}));
         rows.push_back(async_command<over_client<analysis::get_win_rate_by_puuid_mode>>(
             "get_win_rate_by_puuid_mode", {"puuid", "mode"}));
-        rows.push_back(async_command<as_record<over_client<by_name<analysis::get_match_history_by_puuid>>>>(
+        rows.push_back(async_command<over_client<by_name<analysis::get_match_history_by_puuid>>>(
             "get_match_history_by_name", {"name", "begIndex", "endIndex"}));
-        rows.push_back(async_command<as_record<over_client<analysis::get_match_history_by_puuid>>>(
+        rows.push_back(async_command<over_client<analysis::get_match_history_by_puuid>>(
             "get_match_history_by_puuid", {"puuid", "begIndex", "endIndex"}));
-        rows.push_back(async_command<as_record<over_client<analysis::get_filter_match_history_by_name>>>(
+        rows.push_back(async_command<over_client<analysis::get_filter_match_history_by_name>>(
             "get_filter_match_history_by_name",
             {"name", "begIndex", "endIndex", "filterQueueId", "filterChampionId"}));
         rows.push_back(async_command<over_client<by_name<user_tag::get_user_tag_by_puuid>>>(

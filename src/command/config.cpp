@@ -13,23 +13,27 @@
 
 namespace kestrune::command {
 
-void to_json(nlohmann::ordered_json& json, const GameModeOption& option) {
-    json = nlohmann::ordered_json::object();
-    json["label"] = option.label;
-    json["value"] = option.value;
+const record::RecordTable& record_table(const GameModeOption*) {
+    static constexpr record::Field fields[] = {
+        record::field<&GameModeOption::label>("label"),
+        record::field<&GameModeOption::value>("value"),
+    };
+    static constexpr record::RecordTable table{"GameModeOption", fields};
+    return table;
 }
 
-void to_json(nlohmann::ordered_json& json, const ChampionOption& option) {
-    json = nlohmann::ordered_json::object();
-    json["label"] = option.label;
-    json["value"] = option.value;
-    json["realName"] = option.real_name;
-    json["nickname"] = option.nickname;
+const record::RecordTable& record_table(const ChampionOption*) {
+    static constexpr record::Field fields[] = {
+        record::field<&ChampionOption::label>("label"),
+        record::field<&ChampionOption::value>("value"),
+        record::field<&ChampionOption::real_name>("realName"),
+        record::field<&ChampionOption::nickname>("nickname"),
+    };
+    static constexpr record::RecordTable table{"ChampionOption", fields};
+    return table;
 }
 
-Result<RecordJson> get_config(const std::string& key) {
-    return RecordJson{config::get_config_value(key).to_json_text()};
-}
+Result<config::Value> get_config(const std::string& key) { return config::get_config_value(key); }
 
 Result<void> put_config(const std::string& key, const Json& value) {
     // Only nesting deeper than the settings file can hold fails here.

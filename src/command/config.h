@@ -7,14 +7,14 @@
 
 #include "command/option_records.h"
 #include "command/page_contract.h"
-#include "command/record_json.h"
+#include "config/value.h"
 #include "core/result.h"
 
 namespace kestrune::command {
 
 // The stored value of `key`, or its default by suffix. Never fails.
 // The value in the settings' own JSON form (floats in their shortest round-trip text).
-[[nodiscard]] Result<RecordJson> get_config(const std::string& key);
+[[nodiscard]] Result<config::Value> get_config(const std::string& key);
 
 // Stores `value` under `key` (cache, listeners, file); the error is the file write's. The
 // dispatcher runs these calls one after another in the order they arrive.

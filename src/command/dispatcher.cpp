@@ -33,6 +33,18 @@ struct OrderedQueue {
     bool draining = false;
 };
 
+// The one exception boundary of every command kind: a body that throws answers with the
+// exception's text, the same whether it ran on the main thread, a lane or the ordered queue.
+Result<std::string> run_row(const CommandRow& row, const Payload& payload, const AppHandle& app) noexcept {
+    try {
+        return row.run(payload, app);
+    } catch (const std::exception& e) {
+        return fail(text::cut(e.what()));
+    } catch (...) {
+        return fail("the command failed with an unknown exception");
+    }
+}
+
 OrderedQueue& ordered_queue() {
     static OrderedQueue queue;
     return queue;
@@ -60,12 +72,8 @@ void enqueue_ordered(const CommandRow* row, std::shared_ptr<Invocation> call) {
                 next = std::move(queue.calls.front());
                 queue.calls.pop_front();
             }
-            // A body that throws must not stop the queue: every later call would wait forever.
-            try {
-                next.call->responder.answer(next.row->run(next.call->payload, next.call->app));
-            } catch (const std::exception& e) {
-                next.call->responder.answer(fail(e.what()));
-            }
+            // A body that throws does not stop the queue: run_row answers in its place.
+            next.call->responder.answer(run_row(*next.row, next.call->payload, next.call->app));
         }
     });
 }
@@ -81,7 +89,7 @@ bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation)
     if (!row) return false;
 
     if (row->kind == CommandKind::Sync) {
-        invocation.responder.answer(row->run(Json(nullptr), invocation.app));
+        invocation.responder.answer(run_row(*row, Json(nullptr), invocation.app));
         return true;
     }
 
@@ -93,7 +101,7 @@ bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation)
     }
     const Lane lane = row->kind == CommandKind::Local ? Lane::Local : Lane::Command;
     Runtime::instance().spawn_detached(lane, [row, call](std::stop_token) {
-        call->responder.answer(row->run(call->payload, call->app));
+        call->responder.answer(run_row(*row, call->payload, call->app));
     });
     return true;
 }

@@ -3,8 +3,7 @@
 namespace kestrune::command {
 namespace {
 
-template <class J>
-Result<std::string> dump(const J& value) {
+Result<std::string> dump(const Json& value) {
     try {
         return value.dump();
     } catch (const nlohmann::json::exception& e) {
@@ -15,7 +14,7 @@ Result<std::string> dump(const J& value) {
 }  // namespace
 
 Result<std::string> encode_result(const Json& value) { return dump(value); }
-Result<std::string> encode_result(const nlohmann::json& value) { return dump(value); }
 Result<std::string> encode_result(const std::string& value) { return dump(Json(value)); }
+Result<std::string> encode_result(const config::Value& value) { return value.to_json_text(); }
 
 }  // namespace kestrune::command

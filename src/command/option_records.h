@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "core/record/record_table.h"
 
 namespace kestrune::command {
 
@@ -25,7 +25,14 @@ struct ChampionOption {
 };
 
 // Keys in declared order: "label", "value" (and "realName", "nickname").
-void to_json(nlohmann::ordered_json& json, const GameModeOption& option);
-void to_json(nlohmann::ordered_json& json, const ChampionOption& option);
+const record::RecordTable& record_table(const GameModeOption*);
+const record::RecordTable& record_table(const ChampionOption*);
 
 }  // namespace kestrune::command
+
+namespace kestrune::record {
+template <>
+inline constexpr bool encode_only<command::GameModeOption> = true;
+template <>
+inline constexpr bool encode_only<command::ChampionOption> = true;
+}  // namespace kestrune::record

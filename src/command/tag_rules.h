@@ -3,15 +3,13 @@
 
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "analysis/user_tag/tag_config.h"
 #include "core/result.h"
 
 namespace kestrune::command {
 
-// "get_all_tag_configs": the stored rules, or the built-in ones, as a JSON array.
-[[nodiscard]] Result<nlohmann::ordered_json> get_all_tag_configs();
+// "get_all_tag_configs": the stored rules, or the built-in ones (written by the record codec).
+[[nodiscard]] Result<std::vector<user_tag::TagConfig>> get_all_tag_configs();
 
 // "save_tag_configs" (argument "configs", decoded by tag_configs_from_json): answers null.
 [[nodiscard]] Result<void> save_tag_configs(std::vector<user_tag::TagConfig> configs);

@@ -165,8 +165,7 @@ ConfigFileState read_config_file(const fs::path& path) {
 Result<Document> load_config_file(const fs::path& path) { return read_config_file(path).document; }
 
 Result<FileStamp> write_config_file(const fs::path& path, const Document& document) {
-    const auto text = write_config_yaml(document);
-    if (!text) return fail(text.error());
+    const auto text = TRY(write_config_yaml(document));
     const fs::path target = resolve_target(path);
     std::error_code ec;
     // Renaming over a device or a FIFO that a link points to is never a settings write.
@@ -182,14 +181,14 @@ Result<FileStamp> write_config_file(const fs::path& path, const Document& docume
 
     // A temporary file left by a process that died mid-write is stale.
     ::unlink(temporary.c_str());
-    TRY_VOID(write_new_file(temporary, *text, mode));
+    TRY_VOID(write_new_file(temporary, text, mode));
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         return fail(os_error(error));
     }
     sync_directory(target);
-    FileStamp stamp{text->size(), 0, content_hash(*text)};
+    FileStamp stamp{text.size(), 0, content_hash(text)};
     if (::stat(target.c_str(), &st) == 0) stamp.mtime_ns = mtime_ns(st);
     return stamp;
 }

@@ -240,9 +240,7 @@ std::string unexpected_root(const Node& root) {
 }  // namespace
 
 Result<Document> parse_config_yaml(std::string_view text) {
-    auto built = TreeBuilder().build(text);
-    if (!built) return fail(std::move(built).error());
-    const std::vector<Node>& documents = *built;
+    const std::vector<Node> documents = TRY(TreeBuilder().build(text));
     if (documents.empty()) return fail("EOF while parsing a value");
     if (documents.size() > 1)
         return fail("deserializing from YAML containing more than one document is not supported");
@@ -258,9 +256,8 @@ Result<Document> parse_config_yaml(std::string_view text) {
         // A top-level key is the text of its scalar, whatever that text looks like.
         if (key.kind == Node::Kind::Sequence) return fail("invalid type: sequence, expected a string");
         if (key.kind == Node::Kind::Mapping) return fail("invalid type: map, expected a string");
-        auto decoded = decode_value(root.children[i + 1]);
-        if (!decoded) return fail(std::move(decoded).error());
-        document.insert_or_assign(key.text, std::move(*decoded));
+        auto decoded = TRY(decode_value(root.children[i + 1]));
+        document.insert_or_assign(key.text, std::move(decoded));
     }
     return document;
 }

@@ -92,9 +92,8 @@ Result<AppContext> generate_app_context(const UpdaterSettings& settings, const P
     ctx.version = kVersion;
     ctx.identifier = "com.kestrune-desk.app";
     ctx.window.title = ctx.product_name;
-    auto dev_url = parse_url(kDevUrl);
-    if (!dev_url) return fail(dev_url.error());
-    ctx.build.dev_url = std::move(*dev_url);
+    auto dev_url = TRY(parse_url(kDevUrl));
+    ctx.build.dev_url = std::move(dev_url);
     ctx.bundle_icons = {"icons/ico.ico", "icons/32x32.png", "icons/128x128.png", "icons/256x256.png"};
 
     nlohmann::ordered_json updater = nlohmann::ordered_json::object();
@@ -109,9 +108,8 @@ Result<AppContext> generate_app_context(const UpdaterSettings& settings, const P
     ctx.plugins["updater"] = std::move(updater);
 
     ctx.package.name = ctx.product_name;
-    auto version = parse_semver(kVersion);
-    if (!version) return fail(version.error());
-    ctx.package.version = *version;
+    auto version = TRY(parse_semver(kVersion));
+    ctx.package.version = version;
     ctx.package.authors = "kestrune-desk";
     ctx.package.crate_name = ctx.product_name;
 

@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "core/log.h"
+#include "core/record/codec.h"
 #include "core/text.h"
 #include "lcu/api/asset_reload.h"
 #include "lcu/api/phase.h"
 #include "lcu/api/summoner.h"
-#include "lcu/model/codec.h"
 
 namespace kestrune::game_state_monitor {
 namespace {
@@ -28,14 +28,14 @@ void reload_asset_lists() { (void)lcu::api::reload_asset_lists_when_due(); }
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const GameStatePayload& payload) {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["connected"] = payload.connected;
-    json["phase"] = payload.phase ? nlohmann::ordered_json(*payload.phase) : nlohmann::ordered_json(nullptr);
-    json["summoner"] = payload.summoner
-                           ? nlohmann::ordered_json::parse(lcu::model::encode_record(*payload.summoner))
-                           : nlohmann::ordered_json(nullptr);
-    return json;
+const record::RecordTable& record_table(const GameStatePayload*) {
+    static constexpr record::Field fields[] = {
+        record::field<&GameStatePayload::connected>("connected"),
+        record::field<&GameStatePayload::phase>("phase"),
+        record::field<&GameStatePayload::summoner>("summoner"),
+    };
+    static constexpr record::RecordTable table{"GameStatePayload", fields};
+    return table;
 }
 
 void poll_once(GameStateMonitor& monitor) {
@@ -56,7 +56,7 @@ void poll_once(GameStateMonitor& monitor) {
     KLOG_INFO(kLog, "Game state changed: connected={}, phase={}", payload.connected, phase_text(payload.phase));
     // The shell's sink hands the event to the main loop and cannot fail here, so there is
     // no failed send to report.
-    monitor.app.emit(kEvent, to_json(payload));
+    monitor.app.emit_text(kEvent, record::encode_record(payload));
     monitor.last_connected = payload.connected;
     monitor.last_phase = std::move(payload.phase);
     monitor.last_emit_time = now;

@@ -10,9 +10,8 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/clock.h"
+#include "core/record/record_table.h"
 #include "core/runtime.h"
 #include "ipc/app_handle.h"
 #include "lcu/model/summoner.h"
@@ -26,7 +25,7 @@ struct GameStatePayload {
 };
 
 // {"connected", "phase", "summoner"}, in this order; absent values are null.
-[[nodiscard]] nlohmann::ordered_json to_json(const GameStatePayload& payload);
+const record::RecordTable& record_table(const GameStatePayload*);
 
 struct GameStateMonitor {
     AppHandle app;
@@ -54,3 +53,8 @@ void poll_game_state(const std::shared_ptr<SharedMonitor>& monitor, std::stop_to
 TaskHandle start_game_state_monitor(AppHandle app);
 
 }  // namespace kestrune::game_state_monitor
+
+namespace kestrune::record {
+template <>
+inline constexpr bool encode_only<game_state_monitor::GameStatePayload> = true;
+}  // namespace kestrune::record

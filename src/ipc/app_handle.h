@@ -2,7 +2,9 @@
 // The application handle that the shell hands to commands and background tasks: the
 // managed state and the way to the page's events. Cheap to copy; valid for the whole run.
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "ipc/events.h"
 
@@ -22,6 +24,9 @@ public:
     template <class J>
     void emit(std::string_view name, const J& payload) const {
         ipc::emit_event(name, payload);
+    }
+    void emit_text(std::string_view name, std::string payload_json) const {
+        ipc::emit_event_text(name, std::move(payload_json));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -41,6 +42,10 @@ void emit_event(std::string_view name, const nlohmann::ordered_json& payload) {
 
 void emit_event(std::string_view name, const nlohmann::json& payload) {
     emit_text(name, encode(payload));
+}
+
+void emit_event_text(std::string_view name, std::string payload_json) {
+    emit_text(name, std::move(payload_json));
 }
 
 const EventHold::Event& EventHold::hold(std::string name, std::string payload_json) {

@@ -19,6 +19,8 @@ using EventSink = std::function<void(std::string name, std::string payload_json)
 
 void emit_event(std::string_view name, const nlohmann::ordered_json& payload);
 void emit_event(std::string_view name, const nlohmann::json& payload);
+// A payload already written as compact JSON text (by the record codec).
+void emit_event_text(std::string_view name, std::string payload_json);
 
 // Installs the process-wide sink (nullptr removes it).
 void set_event_sink(EventSink sink);

@@ -6,6 +6,7 @@
 
 #include "analysis/history_builder.h"
 #include "analysis/match_history/match_history.h"
+#include "core/record/codec.h"
 
 namespace kestrune::analysis {
 namespace {
@@ -44,7 +45,7 @@ TEST(WinRate, AGameWithoutParticipantsIsALoss) {
 }
 
 TEST(WinRate, EncodesWinsLossesWinRateInOrder) {
-    EXPECT_EQ(nlohmann::ordered_json(WinRate{3, 5, 38}).dump(), R"({"wins":3,"losses":5,"winRate":38})");
+    EXPECT_EQ(record::encode_record(WinRate{3, 5, 38}), R"({"wins":3,"losses":5,"winRate":38})");
 }
 
 TEST(HistoryFilter, QueueAndChampionBelowOneMatchEverything) {

@@ -10,9 +10,9 @@
 
 #include "analysis/history_builder.h"
 #include "command/command_call.h"
+#include "core/record/codec.h"
 #include "core/text.h"
 #include "lcu/api/client_fixture.h"
-#include "lcu/model/codec.h"
 #include "lcu/model/rank.h"
 #include "lcu/model/summoner.h"
 
@@ -67,14 +67,14 @@ protected:
         serve_player(summoner("Alice", "1", kAlicePuuid), kAlice);
         serve_player(summoner("Bob", "2", kBobPuuid), kBob);
         client().set_document("lol-summoner/v1/current-summoner",
-                              lcu::model::encode_record(summoner("Alice", "1", kAlicePuuid)));
+                              record::encode_record(summoner("Alice", "1", kAlicePuuid)));
 
-        client().set_document(window_key(kAlicePuuid), lcu::model::encode_record(test::history(alice_games(), "HN1")));
+        client().set_document(window_key(kAlicePuuid), record::encode_record(test::history(alice_games(), "HN1")));
         // Game 5000's detail: Alice and three team-mates against two others. Gold 29 of a
         // team total of 100 (29 / 100 * 100 is 28.999... in double precision: 28); damage
         // 450 of 1350: 33; damage taken 100 of 300: 33; healing 0 of 0 divides by 1: 0.
         client().set_document("lol-match-history/v1/games/5000",
-                              lcu::model::encode_record(test::detail({
+                              record::encode_record(test::detail({
                                   Line{.team = 100, .gold = 29, .dealt = 450, .taken = 100, .heal = 0},
                                   Line{.team = 100, .gold = 30, .dealt = 300, .taken = 100, .heal = 0},
                                   Line{.team = 100, .gold = 41, .dealt = 600, .taken = 100, .heal = 0},
@@ -83,17 +83,17 @@ protected:
                               })));
         for (std::int64_t id = 5001; id < 5012; ++id) {
             client().set_document(fmt::format("lol-match-history/v1/games/{}", id),
-                                  lcu::model::encode_record(test::detail({})));
+                                  record::encode_record(test::detail({})));
         }
 
         // Bob plays on a server the table does not know and has no readable rank.
-        client().set_document(window_key(kBobPuuid), lcu::model::encode_record(test::history(
+        client().set_document(window_key(kBobPuuid), record::encode_record(test::history(
                                                          {test::game(1, 420, Line{}), test::game(2, 420, Line{})},
                                                          "XX9")));
 
         // Carol has not played a game yet.
         serve_player(summoner("Carol", "3", kCarolPuuid), kCarol);
-        client().set_document(window_key(kCarolPuuid), lcu::model::encode_record(test::history({}, "HN1")));
+        client().set_document(window_key(kCarolPuuid), record::encode_record(test::history({}, "HN1")));
 
         lcu::model::Rank rank;
         rank.queue_map.ranked_solo_5x5.queue_type = "RANKED_SOLO_5x5";
@@ -101,11 +101,11 @@ protected:
         rank.queue_map.ranked_solo_5x5.wins = 10;
         rank.queue_map.ranked_flex_sr.queue_type = "RANKED_FLEX_SR";
         client().set_document(fmt::format("lol-ranked/v1/ranked-stats/{}", kAlicePuuid),
-                              lcu::model::encode_record(rank));
+                              record::encode_record(rank));
     }
 
     void serve_player(const lcu::model::Summoner& s, std::string_view name) {
-        const auto body = lcu::model::encode_record(s);
+        const auto body = record::encode_record(s);
         client().set_document("lol-summoner/v1/summoners/?name=" + text::percent_encode(name), body);
         client().set_document("lol-summoner/v2/summoners/puuid/" + s.puuid, body);
     }

@@ -6,6 +6,7 @@
 #include <future>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +179,28 @@ INSTANTIATE_TEST_SUITE_P(
              "invalid args `configs` for command `save_tag_configs`: invalid type: map, expected a sequence"},
         Case{"a null rule list is refused", "save_tag_configs", R"({"configs":null})", {},
              "invalid args `configs` for command `save_tag_configs`: invalid type: null, expected a sequence"}));
+
+Result<Json> throws_std() { throw std::runtime_error("the body broke"); }
+Result<Json> throws_other() { throw 42; }
+
+TEST(Dispatcher, ABodyThatThrowsAnswersTheSameTextWhateverItsKind) {
+    static const std::vector<CommandRow> rows = {
+        sync_command<throws_std>("sync"),          async_command<throws_std>("async"),
+        local_command<throws_std>("local"),        ordered_command<throws_std>("ordered"),
+        sync_command<throws_other>("sync_other"),  async_command<throws_other>("async_other"),
+        local_command<throws_other>("local_other"), ordered_command<throws_other>("ordered_other"),
+    };
+    for (const char* name : {"sync", "async", "local", "ordered"}) {
+        Outcome out = call(name, Json::object(), rows);
+        ASSERT_TRUE(out.dispatched) << name;
+        ASSERT_FALSE(out.answer.has_value()) << name;
+        EXPECT_EQ(out.answer.error(), "the body broke") << name;
+        // The ordered queue goes on after a throw.
+        Outcome next = call(std::string(name) + "_other", Json::object(), rows);
+        ASSERT_FALSE(next.answer.has_value()) << name;
+        EXPECT_EQ(next.answer.error(), "the command failed with an unknown exception") << name;
+    }
+}
 
 TEST(Dispatcher, NamesMatchExactly) {
     for (const char* name : {"Get_config", "get_config ", " get_config", "get_confi", "get_config\n",

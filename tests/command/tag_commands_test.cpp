@@ -13,8 +13,8 @@
 
 #include "analysis/history_builder.h"
 #include "command/command_call.h"
+#include "core/record/codec.h"
 #include "lcu/api/client_fixture.h"
-#include "lcu/model/codec.h"
 
 namespace kestrune::command {
 namespace {
@@ -34,7 +34,7 @@ protected:
         fs::current_path(dir_);
 
         const lcu::model::Summoner alice{"Alice", "1", 30, 29, "p-alice"};
-        const auto body = lcu::model::encode_record(alice);
+        const auto body = record::encode_record(alice);
         client().set_document("lol-summoner/v1/summoners/?name=Alice%231", body);
         client().set_document("lol-summoner/v2/summoners/puuid/p-alice", body);
         // Two wins then a loss in queue 420, most recent first.
@@ -42,10 +42,10 @@ protected:
         for (auto [id, win] : {std::pair{7001, true}, {7002, true}, {7003, false}}) {
             games.push_back(test::game(id, 420, Line{.win = win}));
             client().set_document(fmt::format("lol-match-history/v1/games/{}", id),
-                                  lcu::model::encode_record(test::detail({Line{.win = win}})));
+                                  record::encode_record(test::detail({Line{.win = win}})));
         }
         client().set_document("lol-match-history/v1/products/lol/p-alice/matches?begIndex=0&endIndex=49",
-                              lcu::model::encode_record(test::history(games)));
+                              record::encode_record(test::history(games)));
     }
 
     void TearDown() override {
@@ -119,9 +119,9 @@ TEST_F(TagCommands, ArgumentAndLookUpFailuresReachThePageAsText) {
 
 TEST_F(TagCommands, APlayerWithoutGamesFailsWithTheWindowText) {
     const lcu::model::Summoner bob{"Bob", "2", 30, 29, "p-bob"};
-    client().set_document("lol-summoner/v1/summoners/?name=Bob%232", lcu::model::encode_record(bob));
+    client().set_document("lol-summoner/v1/summoners/?name=Bob%232", record::encode_record(bob));
     client().set_document("lol-match-history/v1/products/lol/p-bob/matches?begIndex=0&endIndex=49",
-                          lcu::model::encode_record(test::history({})));
+                          record::encode_record(test::history({})));
     for (const auto& [command, key, who] : {std::tuple{"get_user_tag_by_name", "name", "Bob#2"},
                                             std::tuple{"get_user_tag_by_puuid", "puuid", "p-bob"}}) {
         const auto tag = call_command(command, {{key, who}, {"mode", 0}});

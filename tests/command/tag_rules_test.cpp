@@ -23,7 +23,7 @@ TEST(TagCommands, ReadAndSaveTheRulesOfTheSettingsFile) {
 
     const auto defaults = command::get_all_tag_configs();
     ASSERT_TRUE(defaults.has_value());
-    EXPECT_EQ(defaults->dump(), serialize_tag_configs(default_tag_configs()));
+    EXPECT_EQ(serialize_tag_configs(*defaults), serialize_tag_configs(default_tag_configs()));
     EXPECT_FALSE(fs::exists(dir / "config.yaml"));
 
     const auto sent = tag_configs_from_json(Json::parse(
@@ -34,13 +34,13 @@ TEST(TagCommands, ReadAndSaveTheRulesOfTheSettingsFile) {
 
     const auto saved = command::get_all_tag_configs();
     ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(saved->dump(),
+    EXPECT_EQ(serialize_tag_configs(*saved),
               R"([{"id":"mine","name":"{N}","desc":"d","good":true,"enabled":false,"scope":{"mode":[450]},)"
               R"("triggers":[[{"stat":{"metric":"kda","operator":">","value":2.0,"championId":null,)"
               R"("modeFilter":null,"modeExclude":[420]}}]],"isDefault":false}])");
 
     ASSERT_TRUE(command::save_tag_configs({}).has_value());
-    EXPECT_EQ(command::get_all_tag_configs()->dump(), "[]");
+    EXPECT_EQ(serialize_tag_configs(command::get_all_tag_configs().value()), "[]");
 
     fs::current_path(previous);
     fs::remove_all(dir);

@@ -9,11 +9,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/record/codec.h"
 #include "ipc/events.h"
 #include "lcu/api/asset.h"
 #include "lcu/api/asset_reload.h"
 #include "lcu/api/client_fixture.h"
-#include "lcu/model/codec.h"
 #include "lcu_util/log_capture.h"
 
 namespace kestrune::game_state_monitor {
@@ -207,11 +207,11 @@ TEST_F(Monitor, TheLoopPollsAtOnceThenEveryTwoSecondsAndLoadsTheListsOnceConnect
 
 TEST(GameStatePayload, KeysInOrderWithNullsForWhatIsAbsent) {
     GameStatePayload p;
-    EXPECT_EQ(to_json(p).dump(), R"({"connected":false,"phase":null,"summoner":null})");
+    EXPECT_EQ(record::encode_record(p), R"({"connected":false,"phase":null,"summoner":null})");
     p.connected = true;
     p.phase = "Lobby";
     p.summoner = lcu::model::Summoner{"A", "1", 3, 4, "p"};
-    EXPECT_EQ(to_json(p).dump(),
+    EXPECT_EQ(record::encode_record(p),
               R"({"connected":true,"phase":"Lobby","summoner":{"gameName":"A","tagLine":"1","summonerLevel":3,"profileIconId":4,"puuid":"p"}})");
 }
 

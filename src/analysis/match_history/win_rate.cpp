@@ -24,11 +24,14 @@ WinRate count_win_rate(const lcu::model::MatchHistory& history, std::int32_t mod
     return rate;
 }
 
-void to_json(nlohmann::ordered_json& json, const WinRate& rate) {
-    json = nlohmann::ordered_json::object();
-    json["wins"] = rate.wins;
-    json["losses"] = rate.losses;
-    json["winRate"] = rate.win_rate;
+const record::RecordTable& record_table(const WinRate*) {
+    static constexpr record::Field fields[] = {
+        record::field<&WinRate::wins>("wins"),
+        record::field<&WinRate::losses>("losses"),
+        record::field<&WinRate::win_rate>("winRate"),
+    };
+    static constexpr record::RecordTable table{"WinRate", fields};
+    return table;
 }
 
 }  // namespace kestrune::analysis

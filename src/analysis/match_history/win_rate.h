@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
+#include "core/record/record_table.h"
 
 namespace kestrune::lcu::model {
 struct MatchHistory;
@@ -25,6 +25,11 @@ struct WinRate {
 [[nodiscard]] WinRate count_win_rate(const lcu::model::MatchHistory& history, std::int32_t mode);
 
 // {"wins", "losses", "winRate"}, in this order.
-void to_json(nlohmann::ordered_json& json, const WinRate& rate);
+const record::RecordTable& record_table(const WinRate*);
 
 }  // namespace kestrune::analysis
+
+namespace kestrune::record {
+template <>
+inline constexpr bool encode_only<analysis::WinRate> = true;
+}  // namespace kestrune::record

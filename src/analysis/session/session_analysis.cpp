@@ -8,14 +8,13 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "analysis/client_sources.h"
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/pre_group.h"
-#include "core/log.h"
-#include "lcu/model/codec.h"
 #include "analysis/user_tag/player_tag.h"
+#include "core/log.h"
+#include "core/record/codec.h"
 
 namespace kestrune::analysis {
 namespace {
@@ -33,7 +32,7 @@ bool is_game_phase(std::string_view phase) {
 
 template <class Record>
 Result<void> send(const EventEmitter& emit, std::string_view name, const Record& record) {
-    return emit(name, lcu::model::encode_record(record));
+    return emit(name, record::encode_record(record));
 }
 
 // An optional sign, then one or more digits and nothing else, within 32 bits.
@@ -112,10 +111,7 @@ SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer&
 
 EventEmitter app_event_emitter(AppHandle app) {
     return [app](std::string_view name, std::string payload_json) -> Result<void> {
-        auto payload = nlohmann::ordered_json::parse(payload_json, nullptr, false);
-        if (payload.is_discarded())
-            return fail(fmt::format("Failed to encode event {}", name));
-        app.emit(name, payload);
+        app.emit_text(name, std::move(payload_json));
         return {};
     };
 }
@@ -225,7 +221,7 @@ Result<void> process_session_data(const Sources& sources, const EventEmitter& em
 
     assign_pre_group_markers(data);
     if (const PreGroupMap markers = collect_pre_group_markers(data); !markers.empty())
-        TRY_VOID(emit("session-pre-group", encode_pre_group_map(markers)));
+        TRY_VOID(emit("session-pre-group", record::encode_record(markers)));
     fill_meet_games(data, me.puuid);
     clear_one_game_players_maps(data);
     return send(emit, "session-complete", data);
@@ -239,7 +235,7 @@ void run_session_analysis(const Sources& sources, const EventEmitter& emit) {
     }
     KLOG_ERROR(kLog, "Failed to process session data: {}", done.error());
     // Nothing is left to tell the page when even this sending fails.
-    (void)emit("session-error", lcu::model::encode_record(done.error()));
+    (void)emit("session-error", record::encode_record(done.error()));
 }
 
 void session_data_task(AppHandle app) {

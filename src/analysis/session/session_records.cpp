@@ -1,58 +1,16 @@
 #include "analysis/session/session_records.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include "lcu/model/codec.h"
-
-namespace kestrune::analysis {
-namespace {
-
-// The player tag keeps its own JSON form (also what "get_user_tag_by_puuid" answers).
-void write_user_tag(const user_tag::UserTag& tag, std::string& out) {
-    nlohmann::ordered_json json;
-    to_json(json, tag);
-    out += json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-void write_one_game_player(const user_tag::OneGamePlayer& player, std::string& out) {
-    nlohmann::ordered_json json;
-    to_json(json, player);
-    out += json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-}  // namespace
-}  // namespace kestrune::analysis
-
-namespace kestrune::lcu::model {
-template <>
-struct TypeOf<user_tag::UserTag> : OwnWriter<user_tag::UserTag, &analysis::write_user_tag> {};
-template <>
-struct TypeOf<user_tag::OneGamePlayer>
-    : OwnWriter<user_tag::OneGamePlayer, &analysis::write_one_game_player> {};
-}  // namespace kestrune::lcu::model
 
 namespace kestrune::analysis {
 
-using lcu::model::Field;
-using lcu::model::field;
-using lcu::model::RecordTable;
+using record::Field;
+using record::field;
+using record::RecordTable;
 
 std::string champion_key(std::int32_t champion_id) {
     return fmt::format("champion_{}", champion_id);
-}
-
-std::string encode_pre_group_map(const PreGroupMap& markers) {
-    std::string out = "{";
-    for (std::size_t i = 0; i < markers.size(); ++i) {
-        if (i > 0)
-            out.push_back(',');
-        out += lcu::model::encode_record(markers[i].first);
-        out.push_back(':');
-        out += lcu::model::encode_record(markers[i].second);
-    }
-    out.push_back('}');
-    return out;
 }
 
 const RecordTable& record_table(const PreGroupMarker*) {

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/user_tag/user_tag.h"
+#include "core/record/record_table.h"
 #include "lcu/model/match_history.h"
 #include "lcu/model/rank.h"
-#include "lcu/model/record_table.h"
 #include "lcu/model/summoner.h"
-#include "analysis/user_tag/user_tag.h"
 
 namespace kestrune::analysis {
 
@@ -65,16 +65,14 @@ using PreGroupMap = std::vector<std::pair<std::string, PreGroupMarker>>;
 // "champion_" followed by the id in decimal.
 [[nodiscard]] std::string champion_key(std::int32_t champion_id);
 
-[[nodiscard]] std::string encode_pre_group_map(const PreGroupMap& markers);
-
-const lcu::model::RecordTable& record_table(const PreGroupMarker*);
-const lcu::model::RecordTable& record_table(const SessionSummoner*);
-const lcu::model::RecordTable& record_table(const SessionData*);
-const lcu::model::RecordTable& record_table(const PlayerUpdateEvent*);
+const record::RecordTable& record_table(const PreGroupMarker*);
+const record::RecordTable& record_table(const SessionSummoner*);
+const record::RecordTable& record_table(const SessionData*);
+const record::RecordTable& record_table(const PlayerUpdateEvent*);
 
 }  // namespace kestrune::analysis
 
-namespace kestrune::lcu::model {
+namespace kestrune::record {
 template <>
 inline constexpr bool encode_only<analysis::PreGroupMarker> = true;
 template <>
@@ -83,4 +81,4 @@ template <>
 inline constexpr bool encode_only<analysis::SessionData> = true;
 template <>
 inline constexpr bool encode_only<analysis::PlayerUpdateEvent> = true;
-}  // namespace kestrune::lcu::model
+}  // namespace kestrune::record

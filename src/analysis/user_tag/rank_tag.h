@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/record/record_table.h"
 
 namespace kestrune::user_tag {
 
@@ -16,6 +16,6 @@ struct RankTag {
 };
 
 // {"good":…,"tagName":…,"tagDesc":…}
-void to_json(nlohmann::ordered_json& out, const RankTag& tag);
+const record::RecordTable& record_table(const RankTag*);
 
 }  // namespace kestrune::user_tag

@@ -91,9 +91,8 @@ Result<std::vector<T>> read_list(const Json& value, const std::function<Result<T
     std::vector<T> out;
     out.reserve(value.size());
     for (const auto& item : value) {
-        auto read = element(item);
-        if (!read) return fail(std::move(read).error());
-        out.push_back(std::move(*read));
+        auto read = TRY(element(item));
+        out.push_back(std::move(read));
     }
     return out;
 }
@@ -106,9 +105,8 @@ Result<QueueIds> read_ids(const Json& value) {
 template <class T>
 Result<std::optional<T>> read_optional(const Json& value, Result<T> (*read)(const Json&)) {
     if (value.is_null()) return std::optional<T>{};
-    auto present = read(value);
-    if (!present) return fail(std::move(present).error());
-    return std::optional<T>(std::move(*present));
+    auto present = TRY(read(value));
+    return std::optional<T>(std::move(present));
 }
 
 // ---- records -----------------------------------------------------------------------------
@@ -166,9 +164,8 @@ Result<void> read_record(const Json& value, std::string_view what, std::span<con
 template <class T>
 std::function<Result<void>(const Json&)> into(T& slot, Result<T> (*read)(const Json&)) {
     return [&slot, read](const Json& value) -> Result<void> {
-        auto read_value = read(value);
-        if (!read_value) return fail(std::move(read_value).error());
-        slot = std::move(*read_value);
+        auto read_value = TRY(read(value));
+        slot = std::move(read_value);
         return ok();
     };
 }
@@ -177,9 +174,8 @@ template <class T>
 std::function<Result<void>(const Json&)> into_optional(std::optional<T>& slot,
                                                        Result<T> (*read)(const Json&)) {
     return [&slot, read](const Json& value) -> Result<void> {
-        auto read_value = read_optional<T>(value, read);
-        if (!read_value) return fail(std::move(read_value).error());
-        slot = std::move(*read_value);
+        auto read_value = TRY(read_optional<T>(value, read));
+        slot = std::move(read_value);
         return ok();
     };
 }
@@ -238,36 +234,29 @@ constexpr const char* kNeedsContent = "invalid type: unit variant, expected newt
 
 Result<TagScope> read_scope(const Json& value) {
     static constexpr std::string_view names[] = {"global", "mode"};
-    const auto found = read_alternative(value, "enum TagScope", names, "`global` or `mode`");
-    if (!found) return fail(found.error());
-    const auto& alt = *found;
+    const auto alt = TRY(read_alternative(value, "enum TagScope", names, "`global` or `mode`"));
     if (alt.name == "global") {
         if (alt.content != nullptr && !alt.content->is_null())
             return fail(invalid_type(*alt.content, "unit variant"));
         return TagScope::global();
     }
     if (alt.content == nullptr) return fail(kNeedsContent);
-    auto ids = read_ids(*alt.content);
-    if (!ids) return fail(std::move(ids).error());
-    return TagScope::mode(std::move(*ids));
+    auto ids = TRY(read_ids(*alt.content));
+    return TagScope::mode(std::move(ids));
 }
 
 Result<TagCondition> read_condition(const Json& value) {
     static constexpr std::string_view names[] = {"winStreak", "loseStreak", "stat"};
-    const auto found = read_alternative(value, "enum TagCondition", names,
-                                        "one of `winStreak`, `loseStreak`, `stat`");
-    if (!found) return fail(found.error());
-    const auto& alt = *found;
+    const auto alt = TRY(read_alternative(value, "enum TagCondition", names,
+                                          "one of `winStreak`, `loseStreak`, `stat`"));
     if (alt.content == nullptr) return fail(kNeedsContent);
     if (alt.name == "stat") {
-        auto stat = read_stat(*alt.content);
-        if (!stat) return fail(std::move(stat).error());
-        return TagCondition(std::move(*stat));
+        auto stat = TRY(read_stat(*alt.content));
+        return TagCondition(std::move(stat));
     }
-    auto streak = read_streak(*alt.content);
-    if (!streak) return fail(std::move(streak).error());
-    if (alt.name == "winStreak") return TagCondition(WinStreak{std::move(*streak)});
-    return TagCondition(LoseStreak{std::move(*streak)});
+    auto streak = TRY(read_streak(*alt.content));
+    if (alt.name == "winStreak") return TagCondition(WinStreak{std::move(streak)});
+    return TagCondition(LoseStreak{std::move(streak)});
 }
 
 Result<TriggerGroup> read_group(const Json& value) {
@@ -294,93 +283,67 @@ Result<TagConfig> read_config(const Json& value) {
     return out;
 }
 
-// ---- writing -----------------------------------------------------------------------------
-
-Json ids_json(const std::optional<QueueIds>& ids) {
-    if (!ids) return nullptr;
-    Json out = Json::array();
-    for (auto id : *ids) out.push_back(id);
-    return out;
-}
-
-Json i32_json(const std::optional<std::int32_t>& n) {
-    if (!n) return nullptr;
-    return *n;
-}
-
-Json streak_json(const StreakCondition& s) {
-    Json out = Json::object();
-    out["min"] = s.min;
-    out["mode_filter"] = ids_json(s.mode_filter);
-    out["champion_id"] = i32_json(s.champion_id);
-    return out;
-}
-
-Json stat_json(const TagStatCondition& s) {
-    Json out = Json::object();
-    out["metric"] = s.metric;
-    out["operator"] = s.op;
-    out["value"] = std::isfinite(s.value) ? Json(s.value) : Json(nullptr);
-    out["championId"] = i32_json(s.champion_id);
-    out["modeFilter"] = ids_json(s.mode_filter);
-    out["modeExclude"] = ids_json(s.mode_exclude);
-    return out;
-}
-
-Json condition_json(const TagCondition& condition) {
-    Json out = Json::object();
-    if (const auto* win = std::get_if<WinStreak>(&condition)) {
-        out["winStreak"] = streak_json(win->streak);
-    } else if (const auto* lose = std::get_if<LoseStreak>(&condition)) {
-        out["loseStreak"] = streak_json(lose->streak);
-    } else {
-        out["stat"] = stat_json(std::get<TagStatCondition>(condition));
-    }
-    return out;
-}
-
-Json scope_json(const TagScope& scope) {
-    if (scope.is_global()) return "global";
-    Json out = Json::object();
-    out["mode"] = ids_json(scope.modes);
-    return out;
-}
-
 }  // namespace
 
 Result<std::vector<TagConfig>> tag_configs_from_json(const Json& value) {
     return read_list<TagConfig>(value, read_config);
 }
 
-Json tag_config_to_json(const TagConfig& config) {
-    Json triggers = Json::array();
-    for (const auto& group : config.triggers) {
-        Json conditions = Json::array();
-        for (const auto& condition : group) conditions.push_back(condition_json(condition));
-        triggers.push_back(std::move(conditions));
-    }
-    Json out = Json::object();
-    out["id"] = config.id;
-    out["name"] = config.name;
-    out["desc"] = config.desc;
-    out["good"] = config.good;
-    out["enabled"] = config.enabled;
-    out["scope"] = scope_json(config.scope);
-    out["triggers"] = std::move(triggers);
-    out["isDefault"] = config.is_default;
-    return out;
-}
-
-Json tag_configs_to_json(const std::vector<TagConfig>& configs) {
-    Json out = Json::array();
-    for (const auto& config : configs) out.push_back(tag_config_to_json(config));
-    return out;
-}
-
-std::string TagConfig::serialize() const { return dump(tag_config_to_json(*this)); }
+std::string TagConfig::serialize() const { return record::encode_record(*this); }
 
 std::string serialize_tag_configs(const std::vector<TagConfig>& configs) {
-    return dump(tag_configs_to_json(configs));
+    return record::encode_record(configs);
+}
+
+record::Alternative condition_alternative(const TagCondition& condition) {
+    if (const auto* win = std::get_if<WinStreak>(&condition))
+        return {"winStreak", record::TypeOf<StreakCondition>::get(), &win->streak};
+    if (const auto* lose = std::get_if<LoseStreak>(&condition))
+        return {"loseStreak", record::TypeOf<StreakCondition>::get(), &lose->streak};
+    return {"stat", record::TypeOf<TagStatCondition>::get(), &std::get<TagStatCondition>(condition)};
+}
+
+record::Alternative scope_alternative(const TagScope& scope) {
+    if (scope.is_global()) return {"global"};
+    return {"mode", record::TypeOf<QueueIds>::get(), &*scope.modes};
+}
+
+const record::RecordTable& record_table(const StreakCondition*) {
+    static constexpr record::Field fields[] = {
+        record::field<&StreakCondition::min>("min"),
+        record::field<&StreakCondition::mode_filter>("mode_filter"),
+        record::field<&StreakCondition::champion_id>("champion_id"),
+    };
+    static constexpr record::RecordTable table{"StreakCondition", fields};
+    return table;
+}
+
+const record::RecordTable& record_table(const TagStatCondition*) {
+    static constexpr record::Field fields[] = {
+        record::field<&TagStatCondition::metric>("metric"),
+        record::field<&TagStatCondition::op>("operator"),
+        record::field<&TagStatCondition::value>("value"),
+        record::field<&TagStatCondition::champion_id>("championId"),
+        record::field<&TagStatCondition::mode_filter>("modeFilter"),
+        record::field<&TagStatCondition::mode_exclude>("modeExclude"),
+    };
+    static constexpr record::RecordTable table{"TagStatCondition", fields};
+    return table;
+}
+
+const record::RecordTable& record_table(const TagConfig*) {
+    static constexpr record::Field fields[] = {
+        record::field<&TagConfig::id>("id"),
+        record::field<&TagConfig::name>("name"),
+        record::field<&TagConfig::desc>("desc"),
+        record::field<&TagConfig::good>("good"),
+        record::field<&TagConfig::enabled>("enabled"),
+        record::field<&TagConfig::scope>("scope"),
+        record::field<&TagConfig::triggers>("triggers"),
+        record::field<&TagConfig::is_default>("isDefault"),
+    };
+    static constexpr record::RecordTable table{"TagConfig", fields};
+    return table;
 }
 
 }  // namespace kestrune::user_tag

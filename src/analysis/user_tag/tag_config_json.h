@@ -1,7 +1,8 @@
 #pragma once
 // The one JSON form of the tag rules, shared by the page's commands and the settings store.
 //
-// Writing gives every key, in declaration order, absent optionals as null. Reading takes the
+// Writing goes through the record codec (the key tables below): every key, in declaration
+// order, absent optionals as null. Reading takes the
 // object form (keys examined in ascending byte order, unknown keys skipped, missing required
 // keys reported in declaration order) or the array form, and fails on the first value that
 // does not fit with a text in the style "invalid type: integer `2`, expected a string".
@@ -11,8 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/result.h"
 #include "analysis/user_tag/tag_config.h"
+#include "core/record/codec.h"
+#include "core/result.h"
 
 namespace kestrune::user_tag {
 
@@ -21,10 +23,30 @@ using Json = nlohmann::ordered_json;
 // A JSON array of rules, each in object or array form. No partial result.
 [[nodiscard]] Result<std::vector<TagConfig>> tag_configs_from_json(const Json& value);
 
-[[nodiscard]] Json tag_config_to_json(const TagConfig& config);
-[[nodiscard]] Json tag_configs_to_json(const std::vector<TagConfig>& configs);
-
 // "[" rule "," rule ... "]" without whitespace; "[]" for no rule.
 [[nodiscard]] std::string serialize_tag_configs(const std::vector<TagConfig>& configs);
 
+// A condition is {"winStreak"|"loseStreak"|"stat": content}; the scope "global" or {"mode": ids}.
+[[nodiscard]] record::Alternative condition_alternative(const TagCondition& condition);
+[[nodiscard]] record::Alternative scope_alternative(const TagScope& scope);
+
+const record::RecordTable& record_table(const StreakCondition*);
+const record::RecordTable& record_table(const TagStatCondition*);
+const record::RecordTable& record_table(const TagConfig*);
+
 }  // namespace kestrune::user_tag
+
+namespace kestrune::record {
+template <>
+struct TypeOf<user_tag::TagCondition> : EnumOf<user_tag::TagCondition, &user_tag::condition_alternative> {};
+template <>
+struct TypeOf<user_tag::TagScope> : EnumOf<user_tag::TagScope, &user_tag::scope_alternative> {};
+
+// Read by tag_configs_from_json, whose texts and key order the codec does not give.
+template <>
+inline constexpr bool encode_only<user_tag::StreakCondition> = true;
+template <>
+inline constexpr bool encode_only<user_tag::TagStatCondition> = true;
+template <>
+inline constexpr bool encode_only<user_tag::TagConfig> = true;
+}  // namespace kestrune::record

@@ -6,8 +6,6 @@
 #include <string>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include <fmt/format.h>
 
 namespace kestrune::user_tag {
@@ -158,13 +156,6 @@ std::optional<RankTag> evaluate_tag(const TagConfig& rule, const lcu::model::Mat
                                      [&](const TriggerGroup& g) { return group_holds(g, games); });
     if (!matched) return std::nullopt;
     return RankTag{rule.good, tag_name_of(rule.name, games), rule.desc};
-}
-
-void to_json(nlohmann::ordered_json& out, const RankTag& tag) {
-    out = nlohmann::ordered_json::object();
-    out["good"] = tag.good;
-    out["tagName"] = tag.tag_name;
-    out["tagDesc"] = tag.tag_desc;
 }
 
 }  // namespace kestrune::user_tag

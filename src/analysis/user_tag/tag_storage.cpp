@@ -76,7 +76,8 @@ std::vector<TagConfig> parse_tag_configs(const config::Value& stored) {
 }
 
 Result<config::Value> tag_configs_to_config_value(const std::vector<TagConfig>& configs) {
-    return json_to_config_value(tag_configs_to_json(configs));
+    // The settings store holds the rules as a free-form value of their one JSON form.
+    return json_to_config_value(Json::parse(serialize_tag_configs(configs)));
 }
 
 std::vector<TagConfig> load_tag_configs(config::Store& store) {
@@ -86,9 +87,8 @@ std::vector<TagConfig> load_tag_configs(config::Store& store) {
 std::vector<TagConfig> load_tag_configs() { return load_tag_configs(config::config_store()); }
 
 Result<void> save_tag_configs(config::Store& store, const std::vector<TagConfig>& configs) {
-    auto value = tag_configs_to_config_value(configs);
-    if (!value) return fail(std::move(value).error());
-    return store.put(kUserTagsKey, std::move(*value));
+    auto value = TRY(tag_configs_to_config_value(configs));
+    return store.put(kUserTagsKey, std::move(value));
 }
 
 Result<void> save_tag_configs(const std::vector<TagConfig>& configs) {

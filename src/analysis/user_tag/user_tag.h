@@ -1,7 +1,7 @@
 #pragma once
 // A player's tags with the statistics of their recent games and the players they met
-// often: what the page shows beside a player. Only ever encoded, as JSON with the keys
-// in the order of the members below.
+// often: what the page shows beside a player. Only ever encoded, by the record codec, with
+// the keys in the order of the members below.
 
 #include <cstdint>
 #include <optional>
@@ -9,10 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "lcu/model/summoner.h"
 #include "analysis/user_tag/rank_tag.h"
+#include "core/record/record_table.h"
+#include "lcu/model/summoner.h"
 
 namespace kestrune::user_tag {
 
@@ -93,10 +92,30 @@ struct UserTag {
     bool operator==(const UserTag&) const = default;
 };
 
-void to_json(nlohmann::ordered_json& out, const OneGamePlayer& player);
-void to_json(nlohmann::ordered_json& out, const RelatedSummoner& related);
-void to_json(nlohmann::ordered_json& out, const FriendAndDispute& friends);
-void to_json(nlohmann::ordered_json& out, const RecentData& recent);
-void to_json(nlohmann::ordered_json& out, const UserTag& tag);
+const record::RecordTable& record_table(const OneGamePlayer*);
+const record::RecordTable& record_table(const RelatedSummoner*);
+const record::RecordTable& record_table(const FriendAndDispute*);
+const record::RecordTable& record_table(const RecentData*);
+const record::RecordTable& record_table(const UserTag*);
 
 }  // namespace kestrune::user_tag
+
+namespace kestrune::record {
+// "oneGamePlayersMap": puuid to that player's games.
+template <>
+struct TypeOf<user_tag::OneGamePlayersMap>
+    : MapOf<user_tag::PlayerGames, &user_tag::PlayerGames::puuid, &user_tag::PlayerGames::games> {};
+
+template <>
+inline constexpr bool encode_only<user_tag::RankTag> = true;
+template <>
+inline constexpr bool encode_only<user_tag::OneGamePlayer> = true;
+template <>
+inline constexpr bool encode_only<user_tag::RelatedSummoner> = true;
+template <>
+inline constexpr bool encode_only<user_tag::FriendAndDispute> = true;
+template <>
+inline constexpr bool encode_only<user_tag::RecentData> = true;
+template <>
+inline constexpr bool encode_only<user_tag::UserTag> = true;
+}  // namespace kestrune::record

@@ -1,95 +1,96 @@
-// The page's JSON form of the player-tag records.
+// The key tables of the player-tag records, in the page's own key order.
 
-#include <nlohmann/json.hpp>
-
-#include "lcu/model/codec.h"
 #include "analysis/user_tag/user_tag.h"
 
 namespace kestrune::user_tag {
 
-using Json = nlohmann::ordered_json;
+using record::Field;
+using record::field;
+using record::RecordTable;
 
-namespace {
-
-// The summoner in its own record form, as the client's record codec writes it.
-Json summoner_json(const lcu::model::Summoner& summoner) {
-    auto parsed = Json::parse(lcu::model::encode_record(summoner), nullptr, false);
-    return parsed.is_discarded() ? Json(nullptr) : parsed;
+const RecordTable& record_table(const RankTag*) {
+    static constexpr Field fields[] = {
+        field<&RankTag::good>("good"),
+        field<&RankTag::tag_name>("tagName"),
+        field<&RankTag::tag_desc>("tagDesc"),
+    };
+    static constexpr RecordTable table{"RankTag", fields};
+    return table;
 }
 
-template <class T>
-Json list_json(const std::vector<T>& items) {
-    Json out = Json::array();
-    for (const auto& item : items) out.push_back(Json(item));
-    return out;
+const RecordTable& record_table(const OneGamePlayer*) {
+    static constexpr Field fields[] = {
+        field<&OneGamePlayer::index>("index"),
+        field<&OneGamePlayer::game_id>("gameId"),
+        field<&OneGamePlayer::puuid>("puuid"),
+        field<&OneGamePlayer::game_created_at>("gameCreatedAt"),
+        field<&OneGamePlayer::is_my_team>("isMyTeam"),
+        field<&OneGamePlayer::game_name>("gameName"),
+        field<&OneGamePlayer::tag_line>("tagLine"),
+        field<&OneGamePlayer::champion_id>("championId"),
+        field<&OneGamePlayer::champion_key>("championKey"),
+        field<&OneGamePlayer::kills>("kills"),
+        field<&OneGamePlayer::deaths>("deaths"),
+        field<&OneGamePlayer::assists>("assists"),
+        field<&OneGamePlayer::win>("win"),
+        field<&OneGamePlayer::queue_id_cn>("queueIdCn"),
+    };
+    static constexpr RecordTable table{"OneGamePlayer", fields};
+    return table;
 }
 
-}  // namespace
-
-void to_json(Json& out, const OneGamePlayer& p) {
-    out = Json::object();
-    out["index"] = p.index;
-    out["gameId"] = p.game_id;
-    out["puuid"] = p.puuid;
-    out["gameCreatedAt"] = p.game_created_at;
-    out["isMyTeam"] = p.is_my_team;
-    out["gameName"] = p.game_name;
-    out["tagLine"] = p.tag_line;
-    out["championId"] = p.champion_id;
-    out["championKey"] = p.champion_key;
-    out["kills"] = p.kills;
-    out["deaths"] = p.deaths;
-    out["assists"] = p.assists;
-    out["win"] = p.win;
-    out["queueIdCn"] = p.queue_id_cn;
+const RecordTable& record_table(const RelatedSummoner*) {
+    static constexpr Field fields[] = {
+        field<&RelatedSummoner::win_rate>("winRate"),
+        field<&RelatedSummoner::wins>("wins"),
+        field<&RelatedSummoner::losses>("losses"),
+        field<&RelatedSummoner::summoner>("Summoner"),
+        field<&RelatedSummoner::one_game_player>("OneGamePlayer"),
+    };
+    static constexpr RecordTable table{"RelatedSummoner", fields};
+    return table;
 }
 
-void to_json(Json& out, const RelatedSummoner& r) {
-    out = Json::object();
-    out["winRate"] = r.win_rate;
-    out["wins"] = r.wins;
-    out["losses"] = r.losses;
-    out["Summoner"] = summoner_json(r.summoner);
-    out["OneGamePlayer"] = list_json(r.one_game_player);
+const RecordTable& record_table(const FriendAndDispute*) {
+    static constexpr Field fields[] = {
+        field<&FriendAndDispute::friends_rate>("friendsRate"),
+        field<&FriendAndDispute::dispute_rate>("disputeRate"),
+        field<&FriendAndDispute::friends_summoner>("friendsSummoner"),
+        field<&FriendAndDispute::dispute_summoner>("disputeSummoner"),
+    };
+    static constexpr RecordTable table{"FriendAndDispute", fields};
+    return table;
 }
 
-void to_json(Json& out, const FriendAndDispute& f) {
-    out = Json::object();
-    out["friendsRate"] = f.friends_rate;
-    out["disputeRate"] = f.dispute_rate;
-    out["friendsSummoner"] = list_json(f.friends_summoner);
-    out["disputeSummoner"] = list_json(f.dispute_summoner);
+const RecordTable& record_table(const RecentData*) {
+    static constexpr Field fields[] = {
+        field<&RecentData::kda>("kda"),
+        field<&RecentData::kills>("kills"),
+        field<&RecentData::deaths>("deaths"),
+        field<&RecentData::assists>("assists"),
+        field<&RecentData::select_mode>("selectMode"),
+        field<&RecentData::select_mode_cn>("selectModeCn"),
+        field<&RecentData::select_wins>("selectWins"),
+        field<&RecentData::select_losses>("selectLosses"),
+        field<&RecentData::group_rate>("groupRate"),
+        field<&RecentData::average_gold>("averageGold"),
+        field<&RecentData::gold_rate>("goldRate"),
+        field<&RecentData::average_damage_dealt_to_champions>("averageDamageDealtToChampions"),
+        field<&RecentData::damage_dealt_to_champions_rate>("damageDealtToChampionsRate"),
+        field<&RecentData::friend_and_dispute>("friendAndDispute"),
+        field<&RecentData::one_game_players_map>("oneGamePlayersMap"),
+    };
+    static constexpr RecordTable table{"RecentData", fields};
+    return table;
 }
 
-void to_json(Json& out, const RecentData& r) {
-    out = Json::object();
-    out["kda"] = r.kda;
-    out["kills"] = r.kills;
-    out["deaths"] = r.deaths;
-    out["assists"] = r.assists;
-    out["selectMode"] = r.select_mode;
-    out["selectModeCn"] = r.select_mode_cn;
-    out["selectWins"] = r.select_wins;
-    out["selectLosses"] = r.select_losses;
-    out["groupRate"] = r.group_rate;
-    out["averageGold"] = r.average_gold;
-    out["goldRate"] = r.gold_rate;
-    out["averageDamageDealtToChampions"] = r.average_damage_dealt_to_champions;
-    out["damageDealtToChampionsRate"] = r.damage_dealt_to_champions_rate;
-    out["friendAndDispute"] = Json(r.friend_and_dispute);
-    if (r.one_game_players_map) {
-        Json map = Json::object();
-        for (const auto& entry : *r.one_game_players_map) map[entry.puuid] = list_json(entry.games);
-        out["oneGamePlayersMap"] = std::move(map);
-    } else {
-        out["oneGamePlayersMap"] = nullptr;
-    }
-}
-
-void to_json(Json& out, const UserTag& t) {
-    out = Json::object();
-    out["recentData"] = Json(t.recent_data);
-    out["tag"] = list_json(t.tag);
+const RecordTable& record_table(const UserTag*) {
+    static constexpr Field fields[] = {
+        field<&UserTag::recent_data>("recentData"),
+        field<&UserTag::tag>("tag"),
+    };
+    static constexpr RecordTable table{"UserTag", fields};
+    return table;
 }
 
 }  // namespace kestrune::user_tag

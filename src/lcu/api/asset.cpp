@@ -70,22 +70,19 @@ Result<void> init_asset_caches() {
 
     KLOG_INFO(kLog, "Initializing asset API caches");
     // One after another; the first failure ends the load before any map is touched.
-    const auto items = fetch_list<model::Item>("lol-game-data/assets/v1/items.json", "item");
-    if (!items) return fail(items.error());
-    const auto champions = fetch_list<model::Champion>("lol-game-data/assets/v1/champion-summary.json", "champion");
-    if (!champions) return fail(champions.error());
-    const auto spells = fetch_list<model::Spell>("lol-game-data/assets/v1/summoner-spells.json", "summoner spell");
-    if (!spells) return fail(spells.error());
+    const auto items = TRY(fetch_list<model::Item>("lol-game-data/assets/v1/items.json", "item"));
+    const auto champions = TRY(fetch_list<model::Champion>("lol-game-data/assets/v1/champion-summary.json", "champion"));
+    const auto spells = TRY(fetch_list<model::Spell>("lol-game-data/assets/v1/summoner-spells.json", "summoner spell"));
 
-    item_map().insert_all(*items);
-    champion_map().insert_all(*champions);
-    spell_map().insert_all(*spells);
+    item_map().insert_all(items);
+    champion_map().insert_all(champions);
+    spell_map().insert_all(spells);
     g_loaded.store(true);
 
     // The lengths as received: a duplicated id counts twice.
-    KLOG_INFO(kLog, "item count: {}", items->size());
-    KLOG_INFO(kLog, "champion count: {}", champions->size());
-    KLOG_INFO(kLog, "spell count: {}", spells->size());
+    KLOG_INFO(kLog, "item count: {}", items.size());
+    KLOG_INFO(kLog, "champion count: {}", champions.size());
+    KLOG_INFO(kLog, "spell count: {}", spells.size());
     KLOG_INFO(kLog, "Asset API caches initialized successfully");
     return ok();
 }

@@ -26,7 +26,7 @@ Result<void> patch_champ_select_action(std::int32_t action_id, std::int32_t cham
     const model::ActionPatch body{
         .champion_id = champion_id, .type = type, .completed = choice == Choice::LockIn};
     return util::lcu_patch(fmt::format("lol-champ-select/v1/session/actions/{}", action_id),
-                           Result<std::string>(model::encode_record(body)));
+                           Result<std::string>(record::encode_record(body)));
 }
 
 Result<void> accept_ready_check() {

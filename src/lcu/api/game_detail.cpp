@@ -26,9 +26,8 @@ Result<model::GameDetail> fetch_game_detail(std::int64_t game_id) {
 
 Result<void> fill_game_details(model::MatchHistory& history) {
     for (auto& game : history.games.games) {
-        auto found = fetch_game_detail(game.game_id);
-        if (!found) return fail(std::move(found).error());
-        game.game_detail = *std::move(found);
+        auto found = TRY(fetch_game_detail(game.game_id));
+        game.game_detail = std::move(found);
     }
     return ok();
 }

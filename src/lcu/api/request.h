@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/record/codec.h"
 #include "core/result.h"
-#include "lcu/model/codec.h"
 #include "lcu/util/http.h"
 
 namespace kestrune::lcu::api::detail {
 
 template <class R>
 [[nodiscard]] Result<R> get_record(std::string_view path) {
-    return util::lcu_get(path, &model::decode_document<R>);
+    return util::lcu_get(path, &record::decode_document<R>);
 }
 
 // A text from the page or the client placed into a path as exactly one segment: percent-

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/record/record_table.h"
 #include "lcu/model/gameflow_session.h"
-#include "lcu/model/record_table.h"
 
 namespace kestrune::lcu::model {
 
@@ -51,12 +51,14 @@ struct ActionPatch {
     friend bool operator==(const ActionPatch&, const ActionPatch&) = default;
 };
 
-const RecordTable& record_table(const Action*);
-const RecordTable& record_table(const Timer*);
-const RecordTable& record_table(const SelectSession*);
-const RecordTable& record_table(const ActionPatch*);
-
-template <>
-inline constexpr bool encode_only<ActionPatch> = true;
+const record::RecordTable& record_table(const Action*);
+const record::RecordTable& record_table(const Timer*);
+const record::RecordTable& record_table(const SelectSession*);
+const record::RecordTable& record_table(const ActionPatch*);
 
 }  // namespace kestrune::lcu::model
+
+namespace kestrune::record {
+template <>
+inline constexpr bool encode_only<lcu::model::ActionPatch> = true;
+}  // namespace kestrune::record

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lcu/model/record_table.h"
+#include "core/record/record_table.h"
 
 namespace kestrune::lcu::model {
 
@@ -35,8 +35,8 @@ struct Spell {
     friend bool operator==(const Spell&, const Spell&) = default;
 };
 
-const RecordTable& record_table(const Champion*);
-const RecordTable& record_table(const Item*);
-const RecordTable& record_table(const Spell*);
+const record::RecordTable& record_table(const Champion*);
+const record::RecordTable& record_table(const Item*);
+const record::RecordTable& record_table(const Spell*);
 
 }  // namespace kestrune::lcu::model

@@ -2,6 +2,10 @@
 
 namespace kestrune::lcu::model {
 
+using record::Field;
+using record::field;
+using record::RecordTable;
+
 const RecordTable& record_table(const OnePlayer*) {
     static constexpr Field fields[] = {
         field<&OnePlayer::champion_id>("championId"),

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lcu/model/record_table.h"
+#include "core/record/record_table.h"
 
 namespace kestrune::lcu::model {
 
@@ -41,9 +41,9 @@ struct Session {
     friend bool operator==(const Session&, const Session&) = default;
 };
 
-const RecordTable& record_table(const OnePlayer*);
-const RecordTable& record_table(const Queue*);
-const RecordTable& record_table(const GameData*);
-const RecordTable& record_table(const Session*);
+const record::RecordTable& record_table(const OnePlayer*);
+const record::RecordTable& record_table(const Queue*);
+const record::RecordTable& record_table(const GameData*);
+const record::RecordTable& record_table(const Session*);
 
 }  // namespace kestrune::lcu::model

@@ -2,6 +2,12 @@
 
 namespace kestrune::lcu::model {
 
+using record::Field;
+using record::field;
+using record::RecordTable;
+using record::Presence;
+using record::Secret;
+
 const RecordTable& record_table(const GameConfig*) {
     static constexpr Field fields[] = {
         field<&GameConfig::allowable_premade_sizes>("allowablePremadeSizes"),

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/record/record_table.h"
 #include "lcu/model/lobby_member.h"
-#include "lcu/model/record_table.h"
 
 namespace kestrune::lcu::model {
+
+using Json = record::Json;
 
 // Keys in the client's alphabetical order; every one required.
 struct GameConfig {
@@ -54,12 +56,14 @@ struct Lobby {
     Json warnings;                           // "warnings"
 };
 
-const RecordTable& record_table(const GameConfig*);
-const RecordTable& record_table(const Lobby*);
-
-template <>
-inline constexpr bool decode_only<GameConfig> = true;
-template <>
-inline constexpr bool decode_only<Lobby> = true;
+const record::RecordTable& record_table(const GameConfig*);
+const record::RecordTable& record_table(const Lobby*);
 
 }  // namespace kestrune::lcu::model
+
+namespace kestrune::record {
+template <>
+inline constexpr bool decode_only<lcu::model::GameConfig> = true;
+template <>
+inline constexpr bool decode_only<lcu::model::Lobby> = true;
+}  // namespace kestrune::record

@@ -8,9 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lcu/model/record_table.h"
+#include "core/record/record_table.h"
 
 namespace kestrune::lcu::model {
+
+using Json = record::Json;
 
 struct PlayerSlot {
     std::int32_t champion_id = 0;     // "championId"
@@ -61,12 +63,14 @@ struct Member {
     std::int32_t team_id = 0;                        // "teamId"
 };
 
-const RecordTable& record_table(const PlayerSlot*);
-const RecordTable& record_table(const Member*);
-
-template <>
-inline constexpr bool decode_only<PlayerSlot> = true;
-template <>
-inline constexpr bool decode_only<Member> = true;
+const record::RecordTable& record_table(const PlayerSlot*);
+const record::RecordTable& record_table(const Member*);
 
 }  // namespace kestrune::lcu::model
+
+namespace kestrune::record {
+template <>
+inline constexpr bool decode_only<lcu::model::PlayerSlot> = true;
+template <>
+inline constexpr bool decode_only<lcu::model::Member> = true;
+}  // namespace kestrune::record

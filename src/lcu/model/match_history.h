@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/record/record_table.h"
 #include "lcu/model/participant.h"
-#include "lcu/model/record_table.h"
 
 namespace kestrune::lcu::model {
 
@@ -52,9 +52,9 @@ struct MatchHistory {
     friend bool operator==(const MatchHistory&, const MatchHistory&) = default;
 };
 
-const RecordTable& record_table(const GameDetail*);
-const RecordTable& record_table(const Game*);
-const RecordTable& record_table(const GamesWrapper*);
-const RecordTable& record_table(const MatchHistory*);
+const record::RecordTable& record_table(const GameDetail*);
+const record::RecordTable& record_table(const Game*);
+const record::RecordTable& record_table(const GamesWrapper*);
+const record::RecordTable& record_table(const MatchHistory*);
 
 }  // namespace kestrune::lcu::model

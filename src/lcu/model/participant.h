@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lcu/model/record_table.h"
+#include "core/record/record_table.h"
 
 namespace kestrune::lcu::model {
 
@@ -70,9 +70,9 @@ struct Participant {
     friend bool operator==(const Participant&, const Participant&) = default;
 };
 
-const RecordTable& record_table(const Player*);
-const RecordTable& record_table(const ParticipantIdentity*);
-const RecordTable& record_table(const Stats*);
-const RecordTable& record_table(const Participant*);
+const record::RecordTable& record_table(const Player*);
+const record::RecordTable& record_table(const ParticipantIdentity*);
+const record::RecordTable& record_table(const Stats*);
+const record::RecordTable& record_table(const Participant*);
 
 }  // namespace kestrune::lcu::model

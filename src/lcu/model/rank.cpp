@@ -2,6 +2,11 @@
 
 namespace kestrune::lcu::model {
 
+using record::Field;
+using record::field;
+using record::RecordTable;
+using record::Presence;
+
 constexpr auto defaulted = Presence::Defaulted;
 
 const RecordTable& record_table(const QueueInfo*) {

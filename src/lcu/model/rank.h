@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lcu/model/record_table.h"
+#include "core/record/record_table.h"
 
 namespace kestrune::lcu::model {
 
@@ -37,8 +37,8 @@ struct Rank {
     friend bool operator==(const Rank&, const Rank&) = default;
 };
 
-const RecordTable& record_table(const QueueInfo*);
-const RecordTable& record_table(const QueueMap*);
-const RecordTable& record_table(const Rank*);
+const record::RecordTable& record_table(const QueueInfo*);
+const record::RecordTable& record_table(const QueueMap*);
+const record::RecordTable& record_table(const Rank*);
 
 }  // namespace kestrune::lcu::model

@@ -1,8 +1,8 @@
 #pragma once
 // Every client record and the codec, for callers that use many of them.
 
+#include "core/record/codec.h"
 #include "lcu/model/champ_select.h"
-#include "lcu/model/codec.h"
 #include "lcu/model/game_data.h"
 #include "lcu/model/gameflow_session.h"
 #include "lcu/model/lobby.h"

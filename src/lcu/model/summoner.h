@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lcu/model/record_table.h"
+#include "core/record/record_table.h"
 
 namespace kestrune::lcu::model {
 
@@ -19,7 +19,7 @@ struct Summoner {
     friend bool operator==(const Summoner&, const Summoner&) = default;
 };
 
-const RecordTable& record_table(const Summoner*);
+const record::RecordTable& record_table(const Summoner*);
 
 // The puuid that the client gives every bot: it names no player and has no summoner.
 inline constexpr std::string_view kBotPuuid = "00000000-0000-0000-0000-000000000000";

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 
 namespace kestrune::analysis {
 namespace {
 
-using lcu::model::encode_record;
+using record::encode_record;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kEmptySummoner =
@@ -60,8 +60,7 @@ TEST(SessionRecords, ThePlayerTagIsWrittenInItsOwnForm) {
     record.user_tag.recent_data.kda = 2.5;
     record.user_tag.recent_data.one_game_players_map =
         user_tag::OneGamePlayersMap{{"p-1", {user_tag::OneGamePlayer{}}}};
-    Json tag;
-    to_json(tag, record.user_tag);
+    const Json tag = Json::parse(encode_record(record.user_tag));
     EXPECT_EQ(Json::parse(encode_record(record))["userTag"], tag);
     EXPECT_EQ(tag["recentData"]["oneGamePlayersMap"]["p-1"].size(), 1u);
 }
@@ -76,9 +75,9 @@ TEST(SessionRecords, APlayerUpdateEndsWithSnakeCaseIsTeamOneAndWritesUnsignedPos
 
 TEST(SessionRecords, ThePremadeMapIsAnObjectFromPuuidToMarker) {
     EXPECT_EQ(
-        encode_pre_group_map({{"p-\"1", {"队伍1", "success"}}, {"p-2", {"队伍2", "warning"}}}),
+        encode_record(PreGroupMap{{"p-\"1", {"队伍1", "success"}}, {"p-2", {"队伍2", "warning"}}}),
         R"({"p-\"1":{"name":"队伍1","type":"success"},"p-2":{"name":"队伍2","type":"warning"}})");
-    EXPECT_EQ(encode_pre_group_map({}), "{}");
+    EXPECT_EQ(encode_record(PreGroupMap{}), "{}");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 #include "lcu/model/match_history.h"
 #include "lcu/model/rank.h"
 #include "lcu/model/summoner.h"
@@ -93,18 +93,18 @@ inline nlohmann::json world_team(const std::vector<std::pair<std::string, std::i
 // Serves the whole world; the phase is set separately.
 inline void install_world(FakeClient& client, const SessionWorld& w) {
     client.set_document("lol-summoner/v1/current-summoner",
-                        lcu::model::encode_record(world_summoner(w.me)));
+                        record::encode_record(world_summoner(w.me)));
     for (const std::string& puuid : world_players(w)) {
         if (puuid.empty())
             continue;
         client.set_document("lol-summoner/v2/summoners/puuid/" + puuid,
-                            lcu::model::encode_record(world_summoner(puuid)));
+                            record::encode_record(world_summoner(puuid)));
         lcu::model::Rank rank;
         rank.queue_map.ranked_solo_5x5.queue_type = "RANKED_SOLO_5x5";
         rank.queue_map.ranked_solo_5x5.tier = "GOLD";
         rank.queue_map.ranked_solo_5x5.division = "II";
         rank.queue_map.ranked_flex_sr.queue_type = "RANKED_FLEX_SR";
-        client.set_document("lol-ranked/v1/ranked-stats/" + puuid, lcu::model::encode_record(rank));
+        client.set_document("lol-ranked/v1/ranked-stats/" + puuid, record::encode_record(rank));
 
         lcu::model::MatchHistory history;
         history.platform_id = "HN1";
@@ -129,7 +129,7 @@ inline void install_world(FakeClient& client, const SessionWorld& w) {
             }
         }
         client.set_document("lol-match-history/v1/products/lol/" + puuid + "/matches",
-                            lcu::model::encode_record(history));
+                            record::encode_record(history));
     }
     for (const WorldGame& g : w.games) {
         lcu::model::GameDetail detail;
@@ -140,7 +140,7 @@ inline void install_world(FakeClient& client, const SessionWorld& w) {
                 world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
         }
         client.set_document(fmt::format("lol-match-history/v1/games/{}", g.id),
-                            lcu::model::encode_record(detail));
+                            record::encode_record(detail));
     }
     const nlohmann::json session = {{"phase", "InProgress"},
                                     {"gameData",

@@ -13,11 +13,14 @@
 
 #include "analysis/by_name.h"
 #include "core/log.h"
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
 #include "lcu_util/log_capture.h"
 #include "analysis/user_tag/default_tag_configs.h"
 #include "analysis/user_tag/games.h"
 #include "analysis/user_tag/recent_stats.h"
+#include "core/log.h"
+#include "core/record/codec.h"
+#include "lcu_util/log_capture.h"
 
 // Test games name only the fields that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -54,11 +57,11 @@ struct FixtureClient {
     std::string detail_error;
 
     FixtureClient() {
-        auto decoded = lcu::model::decode_document<MatchHistory>(fixture("player-history.json"));
+        auto decoded = record::decode_document<MatchHistory>(fixture("player-history.json"));
         EXPECT_TRUE(decoded.has_value()) << decoded.error();
         if (decoded) history = std::move(*decoded);
         for (const auto& game : Json::parse(fixture("player-games.json"))) {
-            auto detail = lcu::model::decode_document<GameDetail>(game.dump());
+            auto detail = record::decode_document<GameDetail>(game.dump());
             EXPECT_TRUE(detail.has_value()) << detail.error();
             if (detail) details[game["gameId"].get<std::int64_t>()] = std::move(*detail);
         }
@@ -300,7 +303,7 @@ TEST(PlayerTag, EncodedKeysAndForms) {
     FixtureClient client;
     auto result = get_user_tag_by_puuid(client.sources(fixture_rules()), "p-me", 420);
     ASSERT_TRUE(result.has_value()) << result.error();
-    const Json json = *result;
+    const Json json = Json::parse(record::encode_record(*result));
     std::vector<std::string> keys;
     for (auto it = json["recentData"].begin(); it != json["recentData"].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{
@@ -327,7 +330,7 @@ TEST(PlayerTag, EncodedKeysAndForms) {
               R"("deaths":0,"assists":5,"win":true,"queueIdCn":"单双排"}]})");
     // The live analysis may drop the map; it is then written as null.
     result->recent_data.one_game_players_map.reset();
-    EXPECT_TRUE(Json(*result)["recentData"]["oneGamePlayersMap"].is_null());
+    EXPECT_TRUE(Json::parse(record::encode_record(*result))["recentData"]["oneGamePlayersMap"].is_null());
 }
 
 // ---- the statistics over small hand-made histories ------------------------------------------
@@ -527,7 +530,7 @@ TEST(PlayerTag, CapturedClientHistory) {
     std::ifstream in(KESTRUNE_SOURCE_DIR "/../shared/fixtures/lcu/match-history/window-0-49.json", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    auto window = lcu::model::decode_document<MatchHistory>(text.str());
+    auto window = record::decode_document<MatchHistory>(text.str());
     ASSERT_TRUE(window.has_value()) << window.error();
     window->games.games.resize(20);
     const auto own = window->games.games[0].participant_identities[0].player.puuid;

@@ -11,6 +11,7 @@
 
 #include "analysis/user_tag/default_tag_configs.h"
 #include "analysis/user_tag/games.h"
+#include "core/record/codec.h"
 
 // Test games name only the fields that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -291,6 +292,5 @@ TEST(EvaluateTag, BuiltInRules) {
 }
 
 TEST(RankTagJson, KeysInOrder) {
-    nlohmann::ordered_json j = RankTag{true, "三连胜", "d"};
-    EXPECT_EQ(j.dump(), R"({"good":true,"tagName":"三连胜","tagDesc":"d"})");
+    EXPECT_EQ(kestrune::record::encode_record(RankTag{true, "三连胜", "d"}), R"({"good":true,"tagName":"三连胜","tagDesc":"d"})");
 }

@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
+
+namespace kestrune::lcu::model {
+// The codec's entry points, named as the client-record tests use them.
+using record::decode_document;
+using record::encode_record;
+using record::Unit;
+}  // namespace kestrune::lcu::model
 
 namespace kestrune::lcu::model::testing {
 

@@ -17,11 +17,11 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "core/record/codec.h"
+#include "core/record/messages.h"
 #include "core/text.h"
-#include "lcu/model/codec.h"
-#include "lcu/model/messages.h"
 
-namespace kestrune::lcu::model::detail {
+namespace kestrune::record::detail {
 
 namespace {
 
@@ -508,4 +508,4 @@ Result<void> decode_into(std::string_view body, const TypeDesc* type, void* out)
     return ok();
 }
 
-}  // namespace kestrune::lcu::model::detail
+}  // namespace kestrune::record::detail

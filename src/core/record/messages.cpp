@@ -1,11 +1,11 @@
-#include "lcu/model/messages.h"
+#include "core/record/messages.h"
 
 #include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
 
-namespace kestrune::lcu::model::detail {
+namespace kestrune::record::detail {
 
 std::string expecting_text(const TypeDesc* type) {
     switch (type->kind) {
@@ -19,7 +19,9 @@ std::string expecting_text(const TypeDesc* type) {
         case Kind::List: return "a sequence";
         case Kind::Record: return fmt::format("struct {}", type->record()->name);
         case Kind::Unit: return "unit";
-        case Kind::Own: return "a value";
+        case Kind::Optional: return "an optional value";
+        case Kind::Map: return "a map";
+        case Kind::Enum: return "an enum";
     }
     return "a value";
 }
@@ -38,4 +40,4 @@ std::string found_float(double value) {
     return fmt::format("floating point `{}`", text);
 }
 
-}  // namespace kestrune::lcu::model::detail
+}  // namespace kestrune::record::detail

@@ -1,20 +1,25 @@
 // The table-driven writer: compact JSON, every key of a record in declared order.
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "lcu/model/codec.h"
+#include "core/record/codec.h"
+#include "core/text.h"
 
-namespace kestrune::lcu::model::detail {
+namespace kestrune::record::detail {
 
 namespace {
 
 void write_text(std::string_view s, std::string& out) {
+    // A text that is not UTF-8 (none that was decoded, but one built from other input may
+    // be) is written as the page payloads' writer does, each bad sequence replaced by U+FFFD.
+    if (!text::is_valid_utf8(s)) {
+        out += Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
     std::size_t run = 0;  // start of the pending run of bytes written unchanged
@@ -57,18 +62,49 @@ void encode_into(const TypeDesc* type, const void* value, std::string& out) {
         case Kind::I32: write_integer(*static_cast<const std::int32_t*>(value), out); return;
         case Kind::I64: write_integer(*static_cast<const std::int64_t*>(value), out); return;
         case Kind::U64: write_integer(*static_cast<const std::uint64_t*>(value), out); return;
-        case Kind::F64: {
-            // No record that is sent anywhere has a float key; kept total for completeness.
-            const double d = *static_cast<const double*>(value);
-            out += std::isfinite(d) ? fmt::format("{}", d) : std::string("0");
+        case Kind::F64:
+            // The page payloads' number form: shortest round trip, "2.0" for a whole number,
+            // null for a value that is not finite.
+            out += Json(*static_cast<const double*>(value)).dump();
             return;
-        }
         case Kind::Bool: out += *static_cast<const bool*>(value) ? "true" : "false"; return;
         case Kind::Any:
             out += static_cast<const Json*>(value)->dump(-1, ' ', false, Json::error_handler_t::replace);
             return;
         case Kind::Unit: out += "null"; return;
-        case Kind::Own: type->write(value, out); return;
+        case Kind::Optional: {
+            const void* present = type->present(value);
+            if (present) encode_into(type->element(), present, out);
+            else out += "null";
+            return;
+        }
+        case Kind::Map: {
+            const TypeDesc* element = type->element();
+            const std::size_t n = type->size(value);
+            out.push_back('{');
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i > 0) out.push_back(',');
+                void* entry = const_cast<void*>(type->at(value, i));
+                write_text(*static_cast<const std::string*>(type->key(entry)), out);
+                out.push_back(':');
+                encode_into(element, type->value(entry), out);
+            }
+            out.push_back('}');
+            return;
+        }
+        case Kind::Enum: {
+            const Alternative alt = type->alternative(value);
+            if (!alt.type) {
+                write_text(alt.name, out);
+                return;
+            }
+            out.push_back('{');
+            write_text(alt.name, out);
+            out.push_back(':');
+            encode_into(alt.type, alt.content, out);
+            out.push_back('}');
+            return;
+        }
         case Kind::List: {
             const TypeDesc* element = type->element();
             const std::size_t n = type->size(value);
@@ -97,4 +133,4 @@ void encode_into(const TypeDesc* type, const void* value, std::string& out) {
     }
 }
 
-}  // namespace kestrune::lcu::model::detail
+}  // namespace kestrune::record::detail

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "lcu/model/record_table.h"
+#include "core/record/record_table.h"
 
-namespace kestrune::lcu::model::detail {
+namespace kestrune::record::detail {
 
 // "a string", "i32", "a sequence", "struct Game", ...
 [[nodiscard]] std::string expecting_text(const TypeDesc* type);
@@ -23,4 +23,4 @@ namespace kestrune::lcu::model::detail {
 [[nodiscard]] std::string with_position(std::string_view message, std::string_view input,
                                         std::size_t end);
 
-}  // namespace kestrune::lcu::model::detail
+}  // namespace kestrune::record::detail

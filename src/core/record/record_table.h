@@ -14,15 +14,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace kestrune::lcu::model {
+namespace kestrune::record {
 
 // A value of kind "any JSON value": kept as the JSON value it is, null included.
 using Json = nlohmann::ordered_json;
@@ -32,20 +34,33 @@ struct Unit {
     friend bool operator==(Unit, Unit) = default;
 };
 
-// U64 and Own are only ever encoded: U64 for counts and positions, Own for a value that
-// keeps a JSON writer of its own (a record of a module outside the client model).
-enum class Kind : std::uint8_t { Text, I32, I64, U64, F64, Bool, Any, List, Record, Unit, Own };
+// U64, Optional, Map and Enum are only ever encoded: U64 for counts and positions, Optional
+// for a value written as null when absent, Map for a list written as one object keyed by a
+// text of each element, Enum for a value that is one of several named alternatives.
+enum class Kind : std::uint8_t { Text, I32, I64, U64, F64, Bool, Any, List, Record, Unit, Optional, Map, Enum };
 
 struct RecordTable;
+struct TypeDesc;
+
+// The alternative an Enum value holds: written as its name when it has no content (a unit
+// alternative), otherwise as the one-key object {name: content}.
+struct Alternative {
+    std::string_view name;
+    const TypeDesc* type = nullptr;  // null: a unit alternative
+    const void* content = nullptr;
+};
 
 struct TypeDesc {
     Kind kind;
     const RecordTable* (*record)() = nullptr;  // Kind::Record
-    const TypeDesc* (*element)() = nullptr;    // Kind::List
+    const TypeDesc* (*element)() = nullptr;    // Kind::List, Kind::Map: the values; Kind::Optional
     void* (*emplace_back)(void* list) = nullptr;
-    std::size_t (*size)(const void* list) = nullptr;
-    const void* (*at)(const void* list, std::size_t i) = nullptr;
-    void (*write)(const void* value, std::string& out) = nullptr;  // Kind::Own
+    std::size_t (*size)(const void* list) = nullptr;            // Kind::List, Kind::Map
+    const void* (*at)(const void* list, std::size_t i) = nullptr;  // Kind::List, Kind::Map
+    const void* (*present)(const void* optional) = nullptr;     // Kind::Optional: null when absent
+    void* (*key)(void* entry) = nullptr;                        // Kind::Map: the entry's key text
+    void* (*value)(void* entry) = nullptr;                      // Kind::Map: the entry's value
+    Alternative (*alternative)(const void* value) = nullptr;    // Kind::Enum
 };
 
 enum class Presence : std::uint8_t { Required, Defaulted };
@@ -95,6 +110,12 @@ std::size_t list_size(const void* list) {
 template <class T>
 const void* list_at(const void* list, std::size_t i) {
     return &(*static_cast<const std::vector<T>*>(list))[i];
+}
+
+template <class T>
+const void* optional_present(const void* optional) {
+    const auto& o = *static_cast<const std::optional<T>*>(optional);
+    return o ? &*o : nullptr;
 }
 
 template <class T>
@@ -162,15 +183,46 @@ struct TypeOf<T> {
     }
 };
 
-// A value written by its own function, appended to `out` as one JSON value:
-//   template <> struct TypeOf<Tag> : OwnWriter<Tag, &write_tag> {};
-template <class T, void (*Write)(const T&, std::string&)>
-struct OwnWriter {
-    static void write(const void* value, std::string& out) { Write(*static_cast<const T*>(value), out); }
+template <class T>
+struct TypeOf<std::optional<T>> {
     static const TypeDesc* get() {
-        static constexpr TypeDesc desc{Kind::Own, nullptr, nullptr, nullptr, nullptr, nullptr, &write};
+        static constexpr TypeDesc desc{.kind = Kind::Optional, .element = &TypeOf<T>::get,
+                                       .present = &detail::optional_present<T>};
         return &desc;
     }
+};
+
+// A list of entries written as one JSON object, in list order: each entry's key member gives
+// the key, its value member the value. The keys are expected to be distinct.
+//   template <> struct TypeOf<std::vector<Entry>> : MapOf<Entry, &Entry::puuid, &Entry::games> {};
+template <class Entry, auto Key, auto Value>
+struct MapOf {
+    static const TypeDesc* get() {
+        using V = typename detail::MemberTraits<decltype(Value)>::Value;
+        static constexpr TypeDesc desc{.kind = Kind::Map, .element = &TypeOf<V>::get,
+                                       .size = &detail::list_size<Entry>, .at = &detail::list_at<Entry>,
+                                       .key = &detail::member_access<Key>,
+                                       .value = &detail::member_access<Value>};
+        return &desc;
+    }
+};
+
+// A value written as the alternative that `Pick` finds in it:
+//   Alternative scope_alternative(const Scope& s);   // {"global"} or {"mode", TypeOf<Ids>::get(), &ids}
+//   template <> struct TypeOf<Scope> : EnumOf<Scope, &scope_alternative> {};
+template <class T, Alternative (*Pick)(const T&)>
+struct EnumOf {
+    static Alternative pick(const void* value) { return Pick(*static_cast<const T*>(value)); }
+    static const TypeDesc* get() {
+        static constexpr TypeDesc desc{.kind = Kind::Enum, .alternative = &pick};
+        return &desc;
+    }
+};
+
+// A list of text-value pairs is such a map.
+template <class V>
+struct TypeOf<std::vector<std::pair<std::string, V>>>
+    : MapOf<std::pair<std::string, V>, &std::pair<std::string, V>::first, &std::pair<std::string, V>::second> {
 };
 
 // One row of a record table: the member, its JSON key and whether it may be absent.
@@ -187,4 +239,4 @@ inline constexpr bool decode_only = false;
 template <class T>
 inline constexpr bool encode_only = false;
 
-}  // namespace kestrune::lcu::model
+}  // namespace kestrune::record

@@ -1,8 +1,8 @@
 // The descriptors of the scalar kinds, shared by every table.
 
-#include "lcu/model/record_table.h"
+#include "core/record/record_table.h"
 
-namespace kestrune::lcu::model::detail {
+namespace kestrune::record::detail {
 
 namespace {
 constexpr TypeDesc kText{Kind::Text};
@@ -24,4 +24,4 @@ const TypeDesc* bool_type() { return &kBool; }
 const TypeDesc* any_type() { return &kAny; }
 const TypeDesc* unit_type() { return &kUnit; }
 
-}  // namespace kestrune::lcu::model::detail
+}  // namespace kestrune::record::detail

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/record/record_table.h"
 #include "core/result.h"
-#include "lcu/model/record_table.h"
 
-namespace kestrune::lcu::model {
+namespace kestrune::record {
 
 namespace detail {
 // The table-driven core, compiled once; the templates below only pick the table.
@@ -39,4 +39,4 @@ template <class T>
     return out;
 }
 
-}  // namespace kestrune::lcu::model
+}  // namespace kestrune::record
