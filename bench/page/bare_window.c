@@ -1,5 +1,6 @@
-/* The floor of this stack: a bare WebKitGTK window of the program's size showing a blank
- * page, with the same compositing choice as the program (KESTRUNE_ACCELERATION=on|off). */
+/* The floor of this stack: a bare WebKitGTK window of the program's size with the same
+ * compositing choice as the program (KESTRUNE_ACCELERATION=on|off), showing a blank page or
+ * the page file given after the size (a script-free copy of the program's page). */
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,7 +21,13 @@ int main(int argc, char** argv) {
                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
-    webkit_web_view_load_html(view, "<!doctype html><html><body></body></html>", NULL);
+    if (argc > 3) {
+        gchar* uri = g_filename_to_uri(argv[3], NULL, NULL);
+        webkit_web_view_load_uri(view, uri);
+        g_free(uri);
+    } else {
+        webkit_web_view_load_html(view, "<!doctype html><html><body></body></html>", NULL);
+    }
     gtk_widget_show_all(window);
     gtk_main();
     return 0;

@@ -1,10 +1,11 @@
 // The page benchmark: the release program under WebKitWebDriver beside the simulated client,
-// and a bare WebKitGTK window as the floor of the stack. Prints min/median/max over the runs.
+// and a bare WebKitGTK window showing the same record view without scripts as the floor of the
+// stack, both measured at once. Prints min/median/max over the runs.
 //   node page_bench.mjs --build <release build> [--runs 5] [--idle 60] [--acceleration on|off]
 // Run it through bench/page/run, which gives it a display and a process list of its own.
 
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -24,6 +25,7 @@ const APP = join(opts.build, 'src', 'kestrune-app');
 const FAKE = join(opts.build, 'tools', 'fake-client', 'LeagueClientUx.exe');
 const BARE = join(opts.build, 'bench', 'page', 'bench_bare_window');
 const FIXTURES = join(repo, 'tests', 'fixtures', 'fake-client');
+const PAGE_ASSETS = join(repo, 'web', 'dist', 'assets');
 const DRIVER = process.env.KESTRUNE_WEBDRIVER || 'WebKitWebDriver';
 const ME = '晨星#10086';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -38,7 +40,9 @@ function freePort() {
 
 // ---- processes ----
 const CLK_TCK = 100;
-const bootMs = Number(readFileSync('/proc/stat', 'utf8').match(/^btime (\d+)/m)[1]) * 1000;
+// The boot time to the clock tick: /proc/stat's btime is cut to whole seconds, which would put
+// every exec up to a second early.
+const bootMs = Date.now() - Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
 function stat(pid) {
   const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
   return text.slice(text.lastIndexOf(')') + 2).split(' ');  // fields from the state on
@@ -93,11 +97,15 @@ async function startClient(caFile) {
 
 async function startProgram(home, caFile) {
   const port = await freePort();
-  const env = { ...process.env, KESTRUNE_LCU_CA_FILE: caFile, KESTRUNE_LOG: 'warn',
+  // The shell's info lines say which compositing the program chose, for the bare window.
+  const env = { ...process.env, KESTRUNE_LCU_CA_FILE: caFile, KESTRUNE_LOG: 'warn,kestrune_app_lib::shell=info',
     XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config') };
   if (opts.acceleration) env.KESTRUNE_ACCELERATION = opts.acceleration;
   for (const d of ['data', 'cache', 'config']) mkdirSync(join(home, d), { recursive: true });
-  const driver = spawn(DRIVER, [`--port=${port}`], { env, cwd: home, stdio: 'ignore', detached: true });
+  const logFile = join(home, 'program.log');
+  const log = openSync(logFile, 'w');
+  const driver = spawn(DRIVER, [`--port=${port}`], { env, cwd: home, stdio: ['ignore', 'ignore', log], detached: true });
+  closeSync(log);
   for (let i = 0; i < 200; i++) {
     try { if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break; } catch { /* not yet */ }
     await sleep(50);
@@ -112,7 +120,8 @@ async function startProgram(home, caFile) {
     await sleep(500);
     try { process.kill(-driver.pid, 'SIGKILL'); } catch { /* ended */ }
   };
-  return { browser, pid, stop };
+  const acceleration = () => readFileSync(logFile, 'utf8').match(/Accelerated compositing (on|off)/)?.[1];
+  return { browser, pid, stop, acceleration };
 }
 
 // Resolves in the page, with the page's clock (ms since the epoch), once the record shows the
@@ -131,6 +140,66 @@ function recordComplete(browser) {
     };
     check();
   });
+}
+
+// The record view as a page of its own for the bare window: the same markup, style rules and
+// fonts, and pictures of the same sizes, without the page's scripts.
+async function recordSnapshot(browser) {
+  const html = await browser.execute(() => {
+    const placeholders = new Map();
+    const placeholder = (w, h) => {
+      const key = `${w}x${h}`;
+      if (!placeholders.has(key)) {
+        const c = document.createElement('canvas');
+        c.width = Math.max(w, 1);
+        c.height = Math.max(h, 1);
+        const g = c.getContext('2d');
+        g.fillStyle = '#808080';
+        g.fillRect(0, 0, c.width, c.height);
+        placeholders.set(key, c.toDataURL('image/png'));
+      }
+      return placeholders.get(key);
+    };
+    const rules = [];
+    for (const sheet of document.styleSheets) {
+      const base = sheet.href || location.href;
+      for (const rule of sheet.cssRules) {
+        rules.push(rule.cssText.replace(/url\((['"]?)([^'")]+)\1\)/g, (_, q, u) => `url("${new URL(u, base).href}")`));
+      }
+    }
+    const copy = document.documentElement.cloneNode(true);
+    copy.querySelectorAll('script, link, style').forEach((e) => e.remove());
+    const live = [...document.images];
+    [...copy.querySelectorAll('img')].forEach((img, i) => {
+      img.removeAttribute('srcset');
+      img.src = placeholder(live[i]?.naturalWidth ?? 1, live[i]?.naturalHeight ?? 1);
+    });
+    const style = document.createElement('style');
+    style.textContent = rules.join('\n');
+    copy.querySelector('head').append(style);
+    return `<!doctype html>\n${copy.outerHTML}`;
+  });
+  // The page's own files (fonts, pictures in the style rules) go in as data.
+  const types = { woff2: 'font/woff2', png: 'image/png', jpg: 'image/jpeg', svg: 'image/svg+xml' };
+  return html.replace(/app:\/\/localhost\/assets\/([\w.-]+)/g, (whole, name) => {
+    const file = join(PAGE_ASSETS, name);
+    const type = types[name.split('.').pop()];
+    return type && existsSync(file) ? `data:${type};base64,${readFileSync(file).toString('base64')}` : whole;
+  });
+}
+
+function startBareWindow(home, page, acceleration) {
+  const file = join(home, 'record.html');
+  writeFileSync(file, page);
+  const env = { ...process.env, KESTRUNE_ACCELERATION: acceleration };
+  const child = spawn(BARE, ['1200', '800', file], { env, stdio: 'ignore', detached: true });
+  return {
+    pid: child.pid,
+    stop: async () => {
+      try { process.kill(-child.pid, 'SIGTERM'); } catch { /* ended */ }
+      await sleep(500);
+    },
+  };
 }
 
 function roundTrips(browser, cmd, args, count) {
@@ -161,6 +230,7 @@ async function withClientRunning(work) {
   const program = await startProgram(home, ca);
   const { browser, pid } = program;
   const r = {};
+  let bare;
   try {
     const exec = startMs(pid);
     const done = await recordComplete(browser);
@@ -171,6 +241,11 @@ async function withClientRunning(work) {
     });
     r.firstPaint = fcp === null ? NaN : fcp - exec;
     r.recordFromExec = done - exec;
+    // The bare window runs beside the program and is measured at the same moment: how much of
+    // a shared library a process's PSS holds depends on who else maps it at that time.
+    const acceleration = opts.acceleration || program.acceleration();
+    if (!acceleration) throw new Error('the program did not say which compositing it chose');
+    bare = startBareWindow(home, await recordSnapshot(browser), acceleration);
     const config = await roundTrips(browser, 'get_config', { key: 'theme' }, 1000);
     // The page's clock ticks in whole milliseconds: a call's own time reads as 0 or 1, so the
     // figure is the whole batch over its count.
@@ -191,8 +266,10 @@ async function withClientRunning(work) {
     await sleep(opts.idle * 1000);
     r.idleCpu = ((cpuTicks(tree(pid)) - t0) / CLK_TCK / opts.idle) * 100;
     r.pss = pssMiB(tree(pid));
+    r.barePss = pssMiB(tree(bare.pid));
     await work?.(r);
   } finally {
+    await bare?.stop();
     await program.stop();
     await stopClient();
     rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
@@ -219,22 +296,10 @@ async function clientArrives() {
   }
 }
 
-async function bareWindowPss() {
-  const env = { ...process.env };
-  if (opts.acceleration) env.KESTRUNE_ACCELERATION = opts.acceleration;
-  const child = spawn(BARE, ['1200', '800'], { env, stdio: 'ignore', detached: true });
-  await sleep(6000);
-  const pss = pssMiB(tree(child.pid));
-  try { process.kill(-child.pid, 'SIGTERM'); } catch { /* ended */ }
-  await sleep(500);
-  return pss;
-}
-
 const rows = {};
 const add = (key, v) => (rows[key] ??= []).push(v);
 for (let run = 1; run <= opts.runs; run++) {
   const a = await withClientRunning();
-  const bare = await bareWindowPss();
   const appears = await clientArrives();
   add('exec → first paint (loading view), ms', a.firstPaint);
   add('exec → record complete, client running, ms', a.recordFromExec);
@@ -244,8 +309,8 @@ for (let run = 1; run <= opts.runs; run++) {
   add(`match history round trip (${a.historyKiB.toFixed(0)} KiB, mean of 100), ms`, a.historyMean);
   add(`idle CPU, all processes, ${opts.idle} s, % of one core`, a.idleCpu);
   add('PSS, program and its web processes, MiB', a.pss);
-  add('PSS, bare WebKitGTK window, MiB', bare);
-  add('PSS difference, MiB', a.pss - bare);
+  add('PSS, bare WebKitGTK window, same page, MiB', a.barePss);
+  add('PSS difference, MiB', a.pss - a.barePss);
   console.error(`run ${run}/${opts.runs} done`);
 }
 

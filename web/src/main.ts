@@ -1,6 +1,5 @@
 import { createApp, type App as VueApp } from 'vue'
 import { createPinia } from 'pinia'
-import naive from 'naive-ui'
 import '@/styles/fonts.css'
 import '@/styles/main.css'
 import App from '@/App.vue'
@@ -19,13 +18,8 @@ function setupRouter(app: VueApp): void {
   app.use(router)
 }
 
-function setupUi(app: VueApp): void {
-  app.use(naive)
-}
-
 const app = createApp(App)
 setupShellEvents()
 setupStore(app)
 setupRouter(app)
-setupUi(app)
 app.mount('#app')
