@@ -52,6 +52,81 @@ async function readTeams(browser) {
     }))));
 }
 
+// Where the cards fail to hold their content, as readable lines: an element inside a card
+// whose content is wider than its box (a text cut or pushed out), an element drawn outside
+// its card, and two cards whose boxes overlap. A scrolling or clipping element is measured by
+// its own box; what it holds may pass its edges.
+function layoutFaults(browser) {
+  return browser.execute(() => {
+    const faults = [];
+    const name = (e) => `${e.className?.baseVal ?? e.className}`;
+    const cards = [...document.querySelectorAll('.player-card')];
+    const boxes = cards.map((card) => card.getBoundingClientRect());
+    cards.forEach((card, n) => {
+      const box = boxes[n];
+      const clipped = (e) => {
+        for (let up = e.parentElement; up && up !== card; up = up.parentElement) {
+          if (getComputedStyle(up).overflowX !== 'visible' || getComputedStyle(up).overflowY !== 'visible') return true;
+        }
+        return false;
+      };
+      // The level badge stands on the avatar's corner and past it by design.
+      for (const e of card.querySelectorAll('*')) {
+        if (e.classList.contains('avatar')) continue;
+        const style = getComputedStyle(e);
+        if (e.clientWidth > 0 && e.scrollWidth > e.clientWidth + 1 && style.overflowX !== 'auto'
+          && style.textOverflow !== 'ellipsis') faults.push(`card ${n} ${name(e)}: ${e.scrollWidth} > ${e.clientWidth}`);
+        const r = e.getBoundingClientRect();
+        if (r.width === 0 || r.height === 0 || clipped(e)) continue;
+        if (r.left < box.left - 1 || r.right > box.right + 1 || r.top < box.top - 1 || r.bottom > box.bottom + 1) {
+          faults.push(`card ${n} ${name(e)} outside its card: [${Math.round(r.top)}, ${Math.round(r.bottom)}]`
+            + ` in [${Math.round(box.top)}, ${Math.round(box.bottom)}]`);
+        }
+      }
+      boxes.forEach((other, m) => {
+        if (m > n && other.left < box.right - 1 && box.left < other.right - 1 && other.top < box.bottom - 1
+          && box.top < other.bottom - 1) faults.push(`cards ${n} and ${m} overlap`);
+      });
+    });
+    return faults;
+  });
+}
+
+// The texts inside the cards below 4.5:1 against the ground they are drawn on (the grounds of
+// the element and its ancestors laid over one another, the text faded by their opacity).
+function faintTexts(browser) {
+  return browser.execute(() => {
+    const rgba = (text) => {
+      const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+      return [r, g, b, a];
+    };
+    const over = (top, under) => top.slice(0, 3).map((v, i) => v * top[3] + under[i] * (1 - top[3])).concat(1);
+    const luminance = (c) => {
+      const [r, g, b] = c.slice(0, 3).map((v) => v / 255).map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const faint = [];
+    for (const e of document.querySelectorAll('.player-card *')) {
+      const text = [...e.childNodes].filter((c) => c.nodeType === Node.TEXT_NODE).map((c) => c.textContent.trim()).join('');
+      if (!text || e.getClientRects().length === 0) continue;
+      const chain = [];
+      let opacity = 1;
+      for (let up = e; up; up = up.parentElement) {
+        chain.unshift(rgba(getComputedStyle(up).backgroundColor));
+        opacity *= Number(getComputedStyle(up).opacity);
+      }
+      const ground = chain.reduce((under, top) => over(top, under), [255, 255, 255, 1]);
+      const colour = rgba(getComputedStyle(e).color);
+      const shown = over([...colour.slice(0, 3), colour[3] * opacity], ground);
+      const [x, y] = [luminance(shown), luminance(ground)].sort((p, q) => q - p);
+      const ratio = (x + 0.05) / (y + 0.05);
+      if (ratio < 4.5) faint.push(`"${text}" (${name(e)}): ${getComputedStyle(e).color} at ${ratio.toFixed(2)}:1`);
+    }
+    function name(e) { return `${e.className?.baseVal ?? e.className}`; }
+    return faint;
+  });
+}
+
 describe('live-game page', () => {
   let work;
   let wiki;
@@ -122,5 +197,34 @@ describe('live-game page', () => {
         await screenshot(browser, join(outDir(), `gaming-${theme}-${width}x${height}.png`));
       }
     }
+  });
+
+  test('every card holds its content from the smallest window to 1920x1080 in both themes', async () => {
+    for (const [width, height] of [[1000, 640], [1200, 800], [1920, 1080]]) {
+      await browser.setWindowRect(null, null, width, height);
+      await browser.waitUntil(async () => (await browser.execute(() => window.innerWidth)) === width,
+        { timeout: 10000, timeoutMsg: `the window never became ${width} wide` });
+      for (const theme of ['light', 'dark']) {
+        const isLight = async () => (await contentBackground(browser)) === 'rgb(245, 247, 250)';
+        if ((await isLight()) !== (theme === 'light')) await (await browser.$('.theme-switch')).click();
+        await browser.waitUntil(async () => (await isLight()) === (theme === 'light'), { timeout: 10000 });
+        const at = `${width}x${height} ${theme}`;
+        await screenshot(browser, join(outDir(), `gaming-hold-${theme}-${width}x${height}.png`));
+        assert.deepEqual(await layoutFaults(browser), [], at);
+        if (theme === 'light') assert.deepEqual(await faintTexts(browser), [], at);
+      }
+    }
+  });
+
+  test('the expanded recent-data panel reads at 4.5:1 in the light theme', async () => {
+    const isLight = async () => (await contentBackground(browser)) === 'rgb(245, 247, 250)';
+    if (!(await isLight())) await (await browser.$('.theme-switch')).click();
+    await browser.waitUntil(isLight, { timeout: 10000 });
+    await (await browser.$('.team-one .player-card .recent-header')).click();
+    await browser.waitUntil(async () => browser.execute(() => Boolean(document.querySelector('.recent-card.expanded'))),
+      { timeout: 10000, timeoutMsg: 'the panel never opened' });
+    await screenshot(browser, join(outDir(), 'gaming-light-expanded.png'));
+    assert.deepEqual(await faintTexts(browser), []);
+    await (await browser.$('.recent-card.expanded .recent-header')).click();
   });
 });

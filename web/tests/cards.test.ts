@@ -78,6 +78,17 @@ describe('MettingPlayersCard', () => {
     expect(lost.find('.meet-meta').text()).toBe('其他03-07')
     expect(lost.find('.meet-right').text()).toBe('失败敌方')
   })
+
+  it.each([
+    ['dark', '#8BDFB7', '#BA3F53', '#D38B2A', '#999999'],
+    ['light', '#18794E', '#A8324A', '#9A5B00', '#676768'],
+  ] as const)('the %s theme draws wins, losses, assists and dates in its shades', (theme, good, bad, assists, meta) => {
+    const wrapper = mount(MettingPlayersCard, { props: { meetGames: [meet({})], theme } })
+    const style = wrapper.find('.meet-container').attributes('style')
+    for (const [name, colour] of [['good', good], ['bad', bad], ['assists', assists], ['meta', meta]]) {
+      expect(style?.toLowerCase()).toContain(`--meet-${name}: ${colour.toLowerCase()}`)
+    }
+  })
 })
 
 describe('RecordButton', () => {
