@@ -4,6 +4,7 @@
 
 #include "app/startup_tasks.h"
 #include "automation/automation_system.h"
+#include "fandom/aram_refresh.h"
 #include "game_state_monitor/game_state_monitor.h"
 
 namespace kestrune::app {
@@ -18,11 +19,11 @@ void start_monitor(AppHandle app, std::stop_token) { (void)game_state_monitor::s
 }  // namespace
 
 std::span<const BackgroundTask> background_tasks() {
-    // In this order; still to come when its module exists:
-    //   {"refresh_aram_balance_loop", ...} the ARAM data, at once and every 7200 s
-    static constexpr std::array<BackgroundTask, 2> tasks{{
+    // In this order.
+    static constexpr std::array<BackgroundTask, 3> tasks{{
         {"run_startup_tasks", &start_startup_tasks},
         {"start_game_state_monitor", &start_monitor},
+        {"refresh_aram_balance_loop", &fandom::refresh_aram_balance_loop},
     }};
     return tasks;
 }

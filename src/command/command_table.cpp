@@ -10,6 +10,7 @@
 #include "command/rank.h"
 #include "command/session.h"
 #include "command/user_tag.h"
+#include "fandom/aram_commands.h"
 #include "user_tag/tag_commands.h"
 #include "user_tag/user_tag_commands.h"
 
@@ -45,6 +46,8 @@ std::span<const CommandRow> command_table() {
         rows.push_back(
             ordered_command<user_tag::command_save_tag_configs>("save_tag_configs", {"configs"}));
         rows.push_back(async_command<get_session_data>("get_session_data", {"appHandle"}));
+        rows.push_back(async_command<fandom::get_aram_balance>("get_aram_balance", {"state", "id"}));
+        rows.push_back(async_command<fandom::update_fandom_data>("update_fandom_data", {"state"}));
         return rows;
     }();
     return table;

@@ -6,6 +6,7 @@
 
 #include "core/cache.h"
 #include "fandom/aram_balance.h"
+#include "fandom/aram_keeper.h"
 
 namespace kestrune {
 
@@ -14,6 +15,8 @@ struct AppState {
 
     // Champion id to its ARAM modifiers, as last fetched from the wiki.
     Cache<std::int32_t, fandom::AramBalance> aram_cache{{.capacity = {}, .time_to_live = kAramTimeToLive}};
+    // The latest successful fetch's records, inserted again while a refresh fails.
+    fandom::AramKeeper aram_keeper;
 };
 
 }  // namespace kestrune

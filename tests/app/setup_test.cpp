@@ -46,9 +46,10 @@ TEST(SetupApp, TheProgramsListNamesEachTaskOnceInStartOrder) {
     std::vector<std::string_view> sorted = names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-    ASSERT_GE(names.size(), 2u);
+    ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names[0], "run_startup_tasks");
     EXPECT_EQ(names[1], "start_game_state_monitor");
+    EXPECT_EQ(names[2], "refresh_aram_balance_loop");
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+#include "net/https_client.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <cctype>
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace kestrune::net {
+namespace {
+
+constexpr std::size_t kMaxUrlInText = 512;  // longer addresses are cut in texts
+
+// Per-transfer state the callbacks write into.
+struct Transfer {
+    HttpsResponse response;
+    const HttpsClientOptions* options = nullptr;
+    const ProgressFn* progress = nullptr;
+    std::stop_token stop;
+    long head_status = 0;
+    bool head_has_location = false;
+    bool head_done = false;  // a final answer's head has fully arrived
+    bool over_cap = false;
+    curl_off_t reported = -1;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t.response.body.size() + n > t.options->max_body_bytes) {
+        t.over_cap = true;
+        return 0;  // aborts the transfer with a write error
+    }
+    t.response.body.append(data, n);
+    return n;
+}
+
+std::string_view trim_ows(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool iequals_prefix(std::string_view line, std::string_view prefix) {
+    if (line.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
+    return true;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new answer head (after a 1xx or a followed redirect): only the last one counts.
+        t.response.content_type.reset();
+        t.head_done = false;
+        t.head_has_location = false;
+        const auto space = line.find(' ');
+        t.head_status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    } else if (line == "\r\n" || line == "\n") {
+        const bool followed = t.options->max_redirects > 0 && t.head_status / 100 == 3 && t.head_has_location;
+        t.head_done = t.head_status >= 200 && !followed;
+    } else if (iequals_prefix(line, "location:")) {
+        t.head_has_location = true;
+    } else if (iequals_prefix(line, "content-type:") && !t.response.content_type) {
+        t.response.content_type = std::string(trim_ows(line.substr(13)));
+    }
+    return size * count;
+}
+
+int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.stop.stop_requested()) return 1;
+    if (t.progress != nullptr && *t.progress && t.head_done && dlnow != t.reported) {
+        t.reported = dlnow;
+        std::optional<std::uint64_t> total;
+        if (dltotal > 0) total = static_cast<std::uint64_t>(dltotal);
+        (*t.progress)(static_cast<std::uint64_t>(dlnow), total);
+    }
+    return 0;
+}
+
+// Nothing is sent unless the address is an https URL curl can read.
+Result<void> check_url(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return fail("out of memory");
+    const CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    std::string scheme;
+    if (rc == CURLUE_OK) {
+        char* part = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part != nullptr) scheme = part;
+        curl_free(part);
+    }
+    curl_url_cleanup(parsed);
+    if (rc != CURLUE_OK) return fail(curl_url_strerror(rc));
+    if (scheme != "https") return fail("URL scheme is not allowed");
+    return ok();
+}
+
+}  // namespace
+
+struct HttpsClient::Shared {
+    HttpsClientOptions options;
+    CURLSH* share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+
+    ~Shared() {
+        if (share) curl_share_cleanup(share);
+    }
+};
+
+namespace {
+
+void share_lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<HttpsClient::Shared*>(user)->locks[static_cast<size_t>(data)].lock();
+}
+
+void share_unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<HttpsClient::Shared*>(user)->locks[static_cast<size_t>(data)].unlock();
+}
+
+}  // namespace
+
+HttpsClient::HttpsClient(std::unique_ptr<Shared> shared) : shared_(std::move(shared)) {}
+HttpsClient::~HttpsClient() = default;
+
+Result<std::unique_ptr<HttpsClient>> HttpsClient::create(HttpsClientOptions options) {
+    static std::once_flag global_init;
+    std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    auto shared = std::make_unique<Shared>();
+    shared->options = std::move(options);
+    shared->share = curl_share_init();
+    if (shared->share == nullptr) return fail("builder error: cannot create a connection share");
+    curl_share_setopt(shared->share, CURLSHOPT_USERDATA, shared.get());
+    curl_share_setopt(shared->share, CURLSHOPT_LOCKFUNC, share_lock);
+    curl_share_setopt(shared->share, CURLSHOPT_UNLOCKFUNC, share_unlock);
+    curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    return std::unique_ptr<HttpsClient>(new HttpsClient(std::move(shared)));
+}
+
+HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop, const ProgressFn& progress) const {
+    const HttpsClientOptions& options = shared_->options;
+    Transfer t;
+    t.options = &options;
+    t.progress = &progress;
+    t.stop = stop;
+    if (auto checked = check_url(request.url); !checked) {
+        t.response.outcome = HttpsResponse::Outcome::BadRequest;
+        t.response.error = std::move(checked).error();
+        return std::move(t.response);
+    }
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    if (easy == nullptr || multi == nullptr) {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+        t.response.outcome = HttpsResponse::Outcome::BadRequest;
+        t.response.error = "cannot create a transfer";
+        return std::move(t.response);
+    }
+    char error_buffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // and no proxy from the environment either
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
+    if (options.max_redirects > 0) {
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.max_redirects);
+    }
+    curl_blob ca{};
+    if (options.root_ca_pem) {
+        // Only the given root is trusted, never the system's as well.
+        ca = curl_blob{const_cast<char*>(options.root_ca_pem->data()), options.root_ca_pem->size(),
+                       CURL_BLOB_NOCOPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, options.verify_host ? 2L : 0L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+
+    curl_slist* headers = nullptr;
+    for (const auto& h : options.default_headers) headers = curl_slist_append(headers, h.c_str());
+    for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    if (headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+    CURLcode result = CURLE_OK;
+    bool stopped = stop.stop_requested();
+    if (!stopped) {
+        curl_multi_add_handle(multi, easy);
+        {
+            // Wakes the poll below the moment the task is stopped.
+            std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+            for (;;) {
+                int running = 0;
+                if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                    result = CURLE_FAILED_INIT;
+                    break;
+                }
+                if (running == 0) {
+                    int left = 0;
+                    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                        if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+                    break;
+                }
+                if (stop.stop_requested()) {
+                    stopped = true;
+                    break;
+                }
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
+        }
+        curl_multi_remove_handle(multi, easy);
+    }
+    if (result == CURLE_ABORTED_BY_CALLBACK) stopped = true;
+
+    using Outcome = HttpsResponse::Outcome;
+    auto& r = t.response;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+    if (stopped) {
+        r.outcome = Outcome::Stopped;
+        r.error = "the transfer was stopped";
+    } else if (result == CURLE_OK) {
+        r.outcome = Outcome::Complete;
+    } else if (t.over_cap || result == CURLE_FILESIZE_EXCEEDED) {
+        r.outcome = Outcome::BodyBroken;
+        r.error = fmt::format("the response body exceeds {} bytes", options.max_body_bytes);
+    } else if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) {
+        // The address itself was checked above, so an unsupported scheme came from a redirect.
+        r.outcome = Outcome::BadRedirect;
+        r.error = result == CURLE_TOO_MANY_REDIRECTS ? fmt::format("too many redirects (more than {})", options.max_redirects)
+                                                     : "redirect to a scheme other than https";
+    } else {
+        r.outcome = t.head_done ? Outcome::BodyBroken : Outcome::NoAnswer;
+        r.error = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(result);
+    }
+    if (r.outcome != Outcome::Complete) {
+        r.body.clear();
+        if (!t.head_done) r.status = 0;
+    }
+
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+    return std::move(t.response);
+}
+
+std::string redacted_url(std::string_view url) {
+    std::string out;
+    const auto scheme_end = url.find("://");
+    if (scheme_end != std::string_view::npos) {
+        const auto authority_start = scheme_end + 3;
+        auto authority_end = url.find_first_of("/?#", authority_start);
+        if (authority_end == std::string_view::npos) authority_end = url.size();
+        const auto at = url.substr(authority_start, authority_end - authority_start).rfind('@');
+        out.append(url.substr(0, authority_start));
+        if (at != std::string_view::npos) url.remove_prefix(authority_start + at + 1);
+        else url.remove_prefix(authority_start);
+    }
+    out.append(url);
+    if (out.size() > kMaxUrlInText) {
+        out.resize(kMaxUrlInText);
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+        out += "…";
+    }
+    return out;
+}
+
+}  // namespace kestrune::net
