@@ -246,6 +246,10 @@ void route_message(App::Impl& impl, JSCValue* value, command::Responder& respond
             responder.answer(fail(scope.error()));
             return;
         }
+        if (name.starts_with("plugin:updater|") && impl.plugins.count(Plugin::Updater) != 0) {
+            run_updater_operation(impl, name, args, std::move(responder));
+            return;
+        }
         auto result = run_shell_operation(impl, name, args, *scope);
         if (!result) {
             responder.answer(fail(result.error()));

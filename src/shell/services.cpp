@@ -91,9 +91,6 @@ Result<command::Json> run_shell_operation(App::Impl& impl, std::string_view op, 
         quit(impl);
         return done();
     }
-    if (op.starts_with("plugin:updater|") && has(Plugin::Updater)) {
-        return fail("The updater is not available in this build yet");
-    }
     if (op.starts_with("plugin:http|")) return fail("HTTP from the page is not offered");
     KLOG_DEBUG(kTarget, "Granted operation {} has no service here", op);
     return fail(fmt::format("{} is not available", op));
