@@ -83,6 +83,15 @@ Result<Url> parse_url(std::string_view text) {
 UpdaterSettings UpdaterSettings::from_environment() {
     UpdaterSettings s;
     if (const char* key = std::getenv("KESTRUNE_UPDATE_KEY")) s.access_key = key;
+    if (const char* list = std::getenv("KESTRUNE_UPDATE_ENDPOINTS")) {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const auto comma = rest.find(',');
+            if (auto one = rest.substr(0, comma); !one.empty()) s.endpoints.emplace_back(one);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    if (const char* key = std::getenv("KESTRUNE_UPDATE_PUBKEY")) s.pubkey = key;
     return s;
 }
 
@@ -102,7 +111,11 @@ Result<AppContext> generate_app_context(const UpdaterSettings& settings, const P
                     kUpdateServiceUrl, kUpdateKeyParameter, settings.access_key),
         kReleasesUrl,
     });
-    updater["pubkey"] = kUpdaterPublicKey;
+    if (!settings.endpoints.empty()) {
+        updater["endpoints"] = nlohmann::ordered_json::array();
+        for (const auto& e : settings.endpoints) updater["endpoints"].push_back(e);
+    }
+    updater["pubkey"] = settings.pubkey.empty() ? std::string(kUpdaterPublicKey) : settings.pubkey;
     updater["createUpdaterArtifacts"] = true;
     ctx.plugins = nlohmann::ordered_json::object();
     ctx.plugins["updater"] = std::move(updater);

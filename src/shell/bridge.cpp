@@ -245,12 +245,7 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
             responder.answer(fail(scope.error()));
             return;
         }
-        auto result = run_shell_operation(impl, name, args, *scope);
-        if (!result) {
-            responder.answer(fail(result.error()));
-        } else {
-            responder.answer(result->dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
-        }
+        run_shell_operation(impl, name, args, *scope, std::move(responder));
         return;
     }
 

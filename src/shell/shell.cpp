@@ -8,6 +8,7 @@
 #include "ipc/events.h"
 #include "shell/icon_pixbuf.h"
 #include "shell/shell_impl.h"
+#include "updater/install.h"
 
 namespace kestrune::shell {
 namespace {
@@ -298,16 +299,11 @@ int App::run() {
     if (!impl_->closed) gtk_main();
     ipc::set_event_sink(nullptr);
     if (impl_->restart) {
-        // A new process from the same executable and arguments; this one then ends.
-        std::vector<char*> argv;
-        std::string self = "/proc/self/exe";
-        argv.push_back(self.data());
-        for (std::size_t i = 1; i < impl_->argv.size(); ++i) argv.push_back(impl_->argv[i].data());
-        argv.push_back(nullptr);
-        GError* error = nullptr;
-        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-            KLOG_ERROR(kTarget, "Restart failed: {}", error ? error->message : "unknown error");
-            if (error) g_error_free(error);
+        // A new process from the path the program started from (after an update the running
+        // image is no longer what it names) with the same arguments; this one then ends.
+        const std::vector<std::string> args(impl_->argv.begin() + (impl_->argv.empty() ? 0 : 1), impl_->argv.end());
+        if (auto started = updater::launch(impl_->executable, args); !started) {
+            KLOG_ERROR(kTarget, "Restart failed: {}", started.error());
         }
     }
     return impl_->exit_code;
@@ -352,6 +348,7 @@ Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, Sh
     impl->invoke = std::move(invoke_);
     impl->setup = std::move(setup_);
     impl->argv = std::move(argv);
+    if (auto exe = updater::current_executable()) impl->executable = std::move(*exe);
 
     g_set_prgname(impl->context.product_name.c_str());
     g_set_application_name(impl->context.product_name.c_str());

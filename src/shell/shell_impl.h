@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ inline constexpr const char* kPageScheme = "app";
 inline constexpr const char* kPageOrigin = "app://localhost";
 inline constexpr const char* kAssetBaseUrl = "asset://localhost";
 inline constexpr const char* kWindowLabel = "main";
+
+struct UpdaterService;
 
 struct LastPress {
     bool valid = false;
@@ -54,6 +58,8 @@ struct App::Impl {
     static constexpr std::size_t kMaxPageReloads = 3;
     std::deque<std::chrono::steady_clock::time_point> page_reloads;
     bool reload_pending = false;
+    std::shared_ptr<UpdaterService> updater;  // made on the first updater operation
+    std::filesystem::path executable;          // read at start: an update renames over it
     int exit_code = 0;
     bool restart = false;
     bool closed = false;
@@ -67,9 +73,10 @@ void install_event_sink(App::Impl& impl);
 // schemes.cpp
 void register_schemes(App::Impl& impl);
 
-// services/: one shell operation, already granted; runs on the main thread.
-[[nodiscard]] Result<ipc::Json> run_shell_operation(App::Impl& impl, std::string_view operation,
-                                                    const ipc::Payload& args, const Scope& scope);
+// services/: one shell operation, already granted; main thread. It answers through the
+// responder, at once or, for an operation that runs as a task, later.
+void run_shell_operation(App::Impl& impl, std::string_view operation, const ipc::Payload& args, const Scope& scope,
+                         ipc::Responder responder);
 // Opens a URL with the system's handler through GIO (never a shell), when the scope allows it.
 [[nodiscard]] Result<void> open_with_system(std::string_view url, const Scope& scope);
 

@@ -14,7 +14,7 @@ namespace kestrune::context {
 namespace {
 
 TEST(AppContext, CarriesTheIdentityWindowAndUpdaterValues) {
-    auto ctx = generate_app_context(UpdaterSettings{"AbCdEfGhIjKlMnOpQrStUv"}, page_files());
+    auto ctx = generate_app_context(UpdaterSettings{"AbCdEfGhIjKlMnOpQrStUv", {}, {}}, page_files());
     ASSERT_TRUE(ctx.has_value()) << ctx.error();
     EXPECT_EQ(ctx->product_name, "kestrune-app");
     EXPECT_EQ(ctx->version, "1.6.6");
@@ -90,6 +90,18 @@ TEST(AppContext, ConversionsRefuseWhatDoesNotRead) {
     for (const char* bad : {"localhost:1420", "http://", "http://:80/", "http://h:99999/", "http://h:x/"}) {
         EXPECT_FALSE(parse_url(bad).has_value()) << bad;
     }
+}
+
+TEST(AppContext, TestEndpointsAndKeyTakeThePlaceOfTheBuiltInOnes) {
+    auto built_in = generate_app_context(UpdaterSettings{}, page_files());
+    ASSERT_TRUE(built_in.has_value());
+    auto ctx = generate_app_context(UpdaterSettings{"k", {"https://127.0.0.1:1/a", "https://127.0.0.1:1/b"}, "S0VZ"},
+                                    page_files());
+    ASSERT_TRUE(ctx.has_value());
+    const auto& updater = ctx->plugins["updater"];
+    EXPECT_EQ(updater["endpoints"], nlohmann::ordered_json({"https://127.0.0.1:1/a", "https://127.0.0.1:1/b"}));
+    EXPECT_EQ(updater["pubkey"], "S0VZ");
+    EXPECT_EQ(built_in->plugins["updater"]["pubkey"].get<std::string>().size(), 152u);
 }
 
 TEST(AppContext, DefaultWindowIconIsTheOpaqueLogoOnWhiteInPlace) {

@@ -86,7 +86,7 @@ describe('the bridge', () => {
         'invalid args `url` for command `plugin:opener|open_url`: invalid type: integer `5`, expected a string'],
       ['plugin:process|exit', {},
         'invalid args `code` for command `plugin:process|exit`: command plugin:process|exit missing required key code'],
-      ['plugin:updater|check', {}, 'The updater is not available in this build yet'],
+      ['plugin:updater|download_and_install', { rid: 999 }, 'the update is no longer known; check again'],
       ['plugin:http|fetch', {}, 'HTTP from the page is not offered'],
     ];
     for (const [cmd, args, error] of cases) {

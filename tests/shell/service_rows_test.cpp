@@ -20,7 +20,7 @@ TEST(ServiceRows, AreUniqueAndGrantedToTheMainWindow) {
     for (const ServiceRow* row : service_rows()) {
         EXPECT_TRUE(seen.insert(row->operation).second) << row->operation;
         EXPECT_TRUE(main_window_permissions().authorize(row->operation, main).has_value()) << row->operation;
-        EXPECT_NE(row->run, nullptr) << row->operation;
+        EXPECT_TRUE((row->run == nullptr) != (row->start == nullptr)) << "exactly one handler: " << row->operation;
     }
 }
 

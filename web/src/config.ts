@@ -3,3 +3,4 @@ import project from '../../data/project.json'
 
 export const projectOwner: string = project.owner
 export const projectUrl: string = `https://${project.host}/${project.owner}/${project.repository}`
+export const contactEmail = 'kestrune-desk@users.noreply.github.com'

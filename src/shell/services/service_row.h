@@ -21,11 +21,14 @@ struct ServiceCall {
 };
 
 using ServiceFn = Result<ipc::Json> (*)(App::Impl& impl, const ServiceCall& call);
+// An operation that runs as a task and answers through the responder when it is done.
+using ServiceTaskFn = void (*)(App::Impl& impl, const ServiceCall& call, ipc::Responder responder);
 
 struct ServiceRow {
     std::string_view operation;    // "plugin:<area>|<operation>"
     std::optional<Plugin> plugin;  // the plugin the shell must be built with; none for its own areas
-    ServiceFn run;
+    ServiceFn run;                 // answers at once
+    ServiceTaskFn start = nullptr;  // in place of `run`: answers later
 };
 
 // An operation's answer when it has no value.

@@ -30,16 +30,27 @@ std::span<const ServiceRow* const> service_rows() {
     return rows;
 }
 
-Result<ipc::Json> run_shell_operation(App::Impl& impl, std::string_view op, const ipc::Payload& args,
-                                      const Scope& scope) {
+void run_shell_operation(App::Impl& impl, std::string_view op, const ipc::Payload& args, const Scope& scope,
+                         ipc::Responder responder) {
     const auto rows = service_rows();
     const auto row = std::ranges::find(rows, op, &ServiceRow::operation);
     // A plugin's operation runs only in a shell built with that plugin.
-    if (row != rows.end() && (!(*row)->plugin || impl.plugins.count(*(*row)->plugin) != 0)) {
-        return (*row)->run(impl, ServiceCall{op, args, scope});
+    if (row == rows.end() || ((*row)->plugin && impl.plugins.count(*(*row)->plugin) == 0)) {
+        KLOG_DEBUG(kTarget, "Granted operation {} has no service here", op);
+        responder.answer(fail(fmt::format("{} is not available", op)));
+        return;
     }
-    KLOG_DEBUG(kTarget, "Granted operation {} has no service here", op);
-    return fail(fmt::format("{} is not available", op));
+    const ServiceCall call{op, args, scope};
+    if ((*row)->start) {
+        (*row)->start(impl, call, std::move(responder));
+        return;
+    }
+    auto result = (*row)->run(impl, call);
+    if (!result) {
+        responder.answer(fail(result.error()));
+    } else {
+        responder.answer(result->dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+    }
 }
 
 }  // namespace kestrune::shell

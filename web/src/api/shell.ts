@@ -134,3 +134,42 @@ export const processControl = {
   restart: () => invoke<null>('plugin:process|restart'),
   exit: (code: number) => invoke<null>('plugin:process|exit', { code }),
 }
+
+let nextChannel = 1
+
+/** A channel for the messages of one long shell operation (the update download's
+ * progress): the operation gets its id, the messages arrive as the event
+ * "channel:<id>" and go to `onMessage`; `close` ends the subscription. */
+export function openChannel<T = unknown>(onMessage: (message: T) => void): { id: number; close: () => void } {
+  const id = nextChannel++
+  const close = listen<T>(`channel:${id}`, (event) => onMessage(event.payload))
+  return { id, close }
+}
+
+/** What the updater's check offers: the page uses `version` and `body`. */
+export type UpdateRecord = {
+  rid: number
+  currentVersion: string
+  version: string
+  date: string | null
+  body: string | null
+  rawJson: unknown
+}
+
+export type DownloadEvent =
+  | { event: 'Started'; data: { contentLength: number | null } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished' }
+
+export const updater = {
+  // The access keys stay native: the shell adds the check's header itself.
+  check: (timeout: number) => invoke<UpdateRecord | null>('plugin:updater|check', { timeout }),
+  downloadAndInstall: async (update: UpdateRecord, onEvent: (event: DownloadEvent) => void) => {
+    const channel = openChannel<DownloadEvent>(onEvent)
+    try {
+      await invoke<null>('plugin:updater|download_and_install', { rid: update.rid, onEvent: channel.id })
+    } finally {
+      channel.close()
+    }
+  },
+}

@@ -1,0 +1,75 @@
+#include "updater/manifest.h"
+
+#include <fmt/format.h>
+
+namespace kestrune::updater {
+namespace {
+
+constexpr int kMaxDepth = 16;  // a manifest is three levels deep
+constexpr std::size_t kMaxUrlText = 2048;
+constexpr std::size_t kMaxSignatureText = 8192;
+
+struct TooDeep {};
+
+Result<std::optional<std::string>> optional_text(const nlohmann::ordered_json& doc, const char* key) {
+    const auto it = doc.find(key);
+    if (it == doc.end() || it->is_null()) return std::optional<std::string>{};
+    if (!it->is_string()) return fail(fmt::format("the manifest's \"{}\" is not a text", key));
+    return std::optional<std::string>(it->get<std::string>());
+}
+
+Result<std::string> required_text(const nlohmann::ordered_json& doc, const char* key, std::size_t max) {
+    const auto it = doc.find(key);
+    if (it == doc.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+        return fail(fmt::format("the manifest has no \"{}\"", key));
+    }
+    if (it->get_ref<const std::string&>().size() > max) return fail(fmt::format("the manifest's \"{}\" is too long", key));
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+Result<Manifest> parse_manifest(std::string_view body, std::string_view platform) {
+    nlohmann::ordered_json doc;
+    try {
+        doc = nlohmann::ordered_json::parse(body, [](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
+            if (depth > kMaxDepth) throw TooDeep{};
+            return true;
+        });
+    } catch (const TooDeep&) {
+        return fail("the manifest is nested too deeply");
+    } catch (const nlohmann::json::exception&) {
+        return fail("the manifest is not JSON");
+    }
+    if (!doc.is_object()) return fail("the manifest is not a JSON object");
+
+    Manifest m;
+    auto version_text = required_text(doc, "version", 128);
+    if (!version_text) return fail(version_text.error());
+    auto version = Version::parse(*version_text);
+    if (!version) return fail(fmt::format("the manifest's version is invalid: {}", version.error()));
+    m.version = std::move(*version);
+    auto notes = optional_text(doc, "notes");
+    if (!notes) return fail(notes.error());
+    m.notes = std::move(*notes);
+    auto date = optional_text(doc, "pub_date");
+    if (!date) return fail(date.error());
+    m.pub_date = std::move(*date);
+
+    const auto platforms = doc.find("platforms");
+    if (platforms == doc.end() || !platforms->is_object()) return fail("the manifest has no \"platforms\"");
+    const auto entry = platforms->find(std::string(platform));
+    if (entry == platforms->end() || !entry->is_object()) {
+        return fail(fmt::format("the release has no package for {}", platform));
+    }
+    auto url = required_text(*entry, "url", kMaxUrlText);
+    if (!url) return fail(url.error());
+    auto signature = required_text(*entry, "signature", kMaxSignatureText);
+    if (!signature) return fail(signature.error());
+    m.url = std::move(*url);
+    m.signature = std::move(*signature);
+    m.raw = std::move(doc);
+    return m;
+}
+
+}  // namespace kestrune::updater
