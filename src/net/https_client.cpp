@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <mutex>
 
@@ -28,12 +30,18 @@ struct Transfer {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
+    auto& body = t.response.body;
+    const size_t cap = t.options->max_body_bytes;
     const size_t n = size * count;
-    if (t.response.body.size() + n > t.options->max_body_bytes) {
+    if (n > cap - body.size()) {
         t.over_cap = true;
         return 0;  // aborts the transfer with a write error
     }
-    t.response.body.append(data, n);
+    // Capacities are powers of two or the cap itself, so the buffer never outgrows the cap
+    // and a growth step holds at most the cap besides the old buffer.
+    if (body.size() + n > body.capacity())
+        body.reserve(std::min(std::bit_ceil(std::max(body.size() + n, size_t{64} << 10)), cap));
+    body.append(data, n);
     return n;
 }
 
@@ -145,8 +153,11 @@ Result<std::unique_ptr<HttpsClient>> HttpsClient::create(HttpsClientOptions opti
     return std::unique_ptr<HttpsClient>(new HttpsClient(std::move(shared)));
 }
 
-HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop, const ProgressFn& progress) const {
-    const HttpsClientOptions& options = shared_->options;
+namespace {
+
+HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& request, HttpsMethod method,
+                       std::stop_token stop, const ProgressFn& progress) {
+    const HttpsClientOptions& options = shared.options;
     Transfer t;
     t.options = &options;
     t.progress = &progress;
@@ -168,7 +179,11 @@ HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share);
+    curl_easy_setopt(easy, CURLOPT_SHARE, shared.share);
+    if (options.max_idle_connections > 0) {
+        curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, options.max_idle_connections);
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, options.max_idle_connections);
+    }
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -195,6 +210,11 @@ HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop
     }
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, options.verify_host ? 2L : 0L);
+    if (request.credentials) {
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(easy, CURLOPT_USERNAME, request.credentials->user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.credentials->password.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
@@ -207,6 +227,12 @@ HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop
     curl_slist* headers = nullptr;
     for (const auto& h : options.default_headers) headers = curl_slist_append(headers, h.c_str());
     for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    if (method != HttpsMethod::Get) {
+        headers = curl_slist_append(headers, "Expect:");  // the body goes at once, unasked
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.empty() ? "" : request.body.data());
+        if (method == HttpsMethod::Patch) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PATCH");
+    }
     if (headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
     CURLcode result = CURLE_OK;
@@ -249,6 +275,7 @@ HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop
         r.outcome = Outcome::Complete;
     } else if (t.over_cap || result == CURLE_FILESIZE_EXCEEDED) {
         r.outcome = Outcome::BodyBroken;
+        r.body_over_cap = true;
         r.error = fmt::format("the response body exceeds {} bytes", options.max_body_bytes);
     } else if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) {
         // The address itself was checked above, so an unsupported scheme came from a redirect.
@@ -261,13 +288,26 @@ HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop
     }
     if (r.outcome != Outcome::Complete) {
         r.body.clear();
-        if (!t.head_done) r.status = 0;
+        r.body.shrink_to_fit();
+        // An announced length over the cap ends the transfer inside the head, after its status.
+        if (!t.head_done && !r.body_over_cap) r.status = 0;
     }
 
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
     curl_multi_cleanup(multi);
     return std::move(t.response);
+}
+
+}  // namespace
+
+HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop, const ProgressFn& progress) const {
+    return transfer(*shared_, request, HttpsMethod::Get, std::move(stop), progress);
+}
+
+HttpsResponse HttpsClient::perform(const HttpsRequest& request, std::stop_token stop,
+                                   const ProgressFn& progress) const {
+    return transfer(*shared_, request, request.method, std::move(stop), progress);
 }
 
 std::string redacted_url(std::string_view url) {

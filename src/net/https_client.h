@@ -3,6 +3,7 @@
 // TLS-session and DNS reuse between its transfers, its root of trust (a PEM text or the
 // system store), connect and total time-outs, a cap on the body, https only (for the
 // address and every redirect) and never a proxy. Transfers abort when their task stops.
+// Credentials travel as Basic authentication per request, never inside the address.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,14 +29,25 @@ struct HttpsClientOptions {
     std::size_t max_body_bytes = 32u << 20;
     long max_redirects = 0;
     std::vector<std::string> default_headers;  // "Name: value", sent with every request
+    long max_idle_connections = 0;             // kept for reuse; 0: curl's default
 };
 
 // Called now and then while the body arrives: bytes so far and the announced total.
 using ProgressFn = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
+enum class HttpsMethod { Get, Post, Patch };
+
+struct BasicCredentials {
+    std::string user;
+    std::string password;
+};
+
 struct HttpsRequest {
     std::string url;
     std::vector<std::string> headers;  // "Name: value", after the client's own
+    HttpsMethod method = HttpsMethod::Get;
+    std::string_view body = {};  // sent with POST and PATCH; its type goes in `headers`
+    std::optional<BasicCredentials> credentials = std::nullopt;
 };
 
 struct HttpsResponse {
@@ -52,6 +64,7 @@ struct HttpsResponse {
     std::optional<std::string> content_type;  // the raw value of the final answer's header
     std::string body;
     std::string error;  // the cause when not Complete
+    bool body_over_cap = false;  // BodyBroken because the body passed `max_body_bytes`
 };
 
 class HttpsClient {
@@ -64,6 +77,10 @@ public:
     // One GET on the calling thread; returns at once when `stop` fires.
     [[nodiscard]] HttpsResponse get(const HttpsRequest& request, std::stop_token stop,
                                     const ProgressFn& progress = {}) const;
+
+    // The same with the request's own method (and body).
+    [[nodiscard]] HttpsResponse perform(const HttpsRequest& request, std::stop_token stop,
+                                        const ProgressFn& progress = {}) const;
 
     struct Shared;
 

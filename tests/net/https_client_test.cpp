@@ -98,6 +98,7 @@ TEST(HttpsClient, ABodyOverTheCapIsABrokenBody) {
     auto r = client->get({.url = server.url("/big"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::BodyBroken);
     EXPECT_EQ(r.error, "the response body exceeds 1000 bytes");
+    EXPECT_TRUE(r.body_over_cap);
     EXPECT_TRUE(r.body.empty());
     r = client->get({.url = server.url("/fits"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::Complete);

@@ -10,29 +10,45 @@ namespace {
 constexpr const char* kTarget = "kestrune_app_lib::lcu::util::http";
 constexpr int kMaxAttempts = 2;
 
+using net::HttpsMethod;
+using net::HttpsResponse;
+
 struct Helper {
-    Method method;
+    HttpsMethod method;
     const char* log_line;     // nullptr: none
     bool any_2xx;             // else exactly 200
     const char* body_failure; // the text when the body of a success cannot be read
     const char* final_text;   // after two failed attempts
 };
 
-constexpr Helper kGet{Method::Get, "LCU GET URL: {}", false, "反序列化失败: {}", "请求失败或认证失效"};
-constexpr Helper kImage{Method::Get, "LCU GET Binary URL: {}", false, "读取图片失败: {}",
+constexpr Helper kGet{HttpsMethod::Get, "LCU GET URL: {}", false, "反序列化失败: {}", "请求失败或认证失效"};
+constexpr Helper kImage{HttpsMethod::Get, "LCU GET Binary URL: {}", false, "读取图片失败: {}",
                         "图片二进制请求失败或认证失效"};
-constexpr Helper kPost{Method::Post, nullptr, true, "反序列化失败: {}", "POST请求失败或认证失效"};
-constexpr Helper kPatch{Method::Patch, nullptr, true, "反序列化失败: {}", "PATCH请求失败或认证失效"};
+constexpr Helper kPost{HttpsMethod::Post, nullptr, true, "反序列化失败: {}", "POST请求失败或认证失效"};
+constexpr Helper kPatch{HttpsMethod::Patch, nullptr, true, "反序列化失败: {}", "PATCH请求失败或认证失效"};
+
+// The request as the client wants it: Basic authentication as "riot", JSON bodies.
+net::HttpsRequest request_for(const Helper& helper, const LcuAuth& auth, std::string_view path) {
+    net::HttpsRequest req{.url = build_url(auth, path), .headers = {}, .method = helper.method};
+    if (helper.method != HttpsMethod::Get) req.headers.emplace_back("Content-Type: application/json");
+    req.credentials = net::BasicCredentials{.user = "riot", .password = auth.token};
+    return req;
+}
+
+// Why the body of a success could not be read.
+std::string body_error(const HttpsResponse& res) {
+    return res.body_over_cap ? fmt::format("the answer is larger than {} MiB", kMaxBodyBytes >> 20) : res.error;
+}
 
 // The shared attempt loop: the complete answer with a success status, or the error text.
-Result<HttpResponse> request(const Helper& helper, std::string_view path,
+Result<HttpsResponse> request(const Helper& helper, std::string_view path,
                              const Result<std::string>* body, std::stop_token stop) {
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         const auto auth = get_auth();
         if (!auth) return fail(auth.error());
         const auto client = lcu_client();
         if (!client) return fail(client.error());
-        HttpRequest req{helper.method, build_url(*auth, path), &*auth, {}};
+        net::HttpsRequest req = request_for(helper, *auth, path);
         if (helper.log_line) KLOG_INFO(kTarget, fmt::runtime(helper.log_line), req.url);
         if (body && !body->has_value()) {
             (void)refresh_auth();
@@ -40,13 +56,13 @@ Result<HttpResponse> request(const Helper& helper, std::string_view path,
         }
         if (body) req.body = **body;
 
-        HttpResponse res = (*client)->perform(req, stop);
+        HttpsResponse res = (*client)->perform(req, stop);
         // A stopped task wants no answer at all: no refresh, no second attempt.
-        if (res.outcome == HttpResponse::Outcome::Stopped) return fail(helper.final_text);
+        if (res.outcome == HttpsResponse::Outcome::Stopped) return fail(helper.final_text);
         const bool success = helper.any_2xx ? res.status >= 200 && res.status <= 299 : res.status == 200;
-        if (success && res.outcome == HttpResponse::Outcome::Complete) return res;
-        if (success && res.outcome == HttpResponse::Outcome::BodyBroken)
-            return fail(fmt::format(fmt::runtime(helper.body_failure), res.error));
+        if (success && res.outcome == HttpsResponse::Outcome::Complete) return res;
+        if (success && res.outcome == HttpsResponse::Outcome::BodyBroken)
+            return fail(fmt::format(fmt::runtime(helper.body_failure), body_error(res)));
         (void)refresh_auth();
     }
     return fail(helper.final_text);
