@@ -120,7 +120,7 @@ function publish(key, served, signed = served) {
 let key;
 let release;
 
-// The titles of the dialogs that are open (a closed one stays in the document, hidden).
+// The dialogs that are open (a closed one may stay in the document for a moment, hidden).
 const dialogs = () => browser.execute(() => {
   const leaving = (e) => e !== null && (e.style.display === 'none' || leaving(e.parentElement));
   return [...document.querySelectorAll('.n-dialog')].filter((d) => !leaving(d))
@@ -129,8 +129,10 @@ const dialogs = () => browser.execute(() => {
       notes: d.querySelector('.update-log-content')?.innerHTML ?? null }));
 });
 
+// Clicks the shown button that reads `label`, once there is one.
 const clickButton = (label) => browser.waitUntil(() => browser.execute((l) => {
-  const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === l);
+  const b = [...document.querySelectorAll('button')]
+    .find((e) => e.textContent.trim() === l && e.getClientRects().length > 0);
   b?.click();
   return Boolean(b);
 }, label), { timeout: 15000, timeoutMsg: `no button reads ${label}` });
@@ -191,7 +193,7 @@ test('a tampered package is refused with "更新失败" and the program runs on 
   // Signed as the release, served with a line more.
   publish(key, Buffer.concat([release, Buffer.from(`echo tampered >> '${marker}'\n`)]), release);
   const offered = await offer();
-  assert.match(offered.content, new RegExp(`检测到新版本 ${RELEASE.replaceAll('.', '\\.')}，是否立即更新？`));
+  assert.ok(offered.content.includes(`检测到新版本 ${RELEASE}，是否立即更新？`), offered.content);
   assert.equal(offered.notes.trim(), '<p><strong>修复</strong> 若干问题</p>');
   assert.ok(server.seen.some((u) => u === '/manifest.json?v=1.6.6&p=linux-x86_64'), `seen: ${server.seen}`);
 
@@ -248,7 +250,7 @@ test('the signed release replaces the program by a rename, and the restart runs 
     const head = Buffer.alloc(4);
     readSync(held, head, 0, 4, 0);
     assert.deepEqual(head, Buffer.from('\x7fELF', 'latin1'));
-    assert.match(session.log(), new RegExp(`Release ${RELEASE.replaceAll('.', '\\.')} is installed`));
+    assert.ok(session.log().includes(`Release ${RELEASE} is installed`));
   } finally {
     closeSync(held);
   }
