@@ -96,13 +96,15 @@ function installUrlHandler(home) {
   return () => readFileSync(opened, 'utf8').split('\n').filter(Boolean);
 }
 
-// `args`: the program's arguments; `timeout`: how long the client waits for the session.
+// `app`: the program to start (by default the one ctest names); `args`: its arguments;
+// `timeout`: how long the client waits for the session.
 // The last part of what the program wrote to its standard error (its log), kept so a test can
 // look for a line; everything still goes to the test's own standard error.
 const kMaxLogChars = 1 << 20;
 
-export async function startSession({ args = ['--automation'], timeout = 120000, env: extraEnv = {} } = {}) {
-  const app = required('KESTRUNE_E2E_APP');
+export async function startSession({
+  app = required('KESTRUNE_E2E_APP'), args = ['--automation'], timeout = 120000, env: extraEnv = {},
+} = {}) {
   const driverBinary = process.env.KESTRUNE_E2E_WEBDRIVER || 'WebKitWebDriver';
   const home = mkdtempSync(join(tmpdir(), 'kestrune-e2e-'));
   const port = await freePort();
