@@ -121,7 +121,9 @@ void limit_child(const LuaLimits& limits, std::chrono::milliseconds max_parse_ti
     set_limit(RLIMIT_CORE, 0);
     const auto cpu = std::ceil(seconds_of(limits.max_time) + seconds_of(max_parse_time)) + 5;
     set_limit(RLIMIT_CPU, static_cast<rlim_t>(cpu));
-#ifndef KESTRUNE_ASAN  // the sanitizer reserves far more address space than it uses
+#ifdef KESTRUNE_ASAN  // the sanitizer reserves far more address space than it uses
+    (void)page_bytes;
+#else
     std::size_t mapped_pages = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%zu", &mapped_pages) != 1) mapped_pages = 0;
