@@ -283,15 +283,18 @@ struct StateCloser {
 
 }  // namespace
 
+std::string ran_too_long(const LuaLimits& limits) {
+    return fmt::format("runtime error: the module ran longer than {:g} s",
+                       std::chrono::duration<double>(limits.max_time).count());
+}
+
 Result<AramBalanceMap> evaluate_aram_module(std::string_view source, const LuaLimits& limits, std::stop_token stop) {
     Sandbox sandbox;
     sandbox.limit = limits.max_memory;
     sandbox.deadline = std::chrono::steady_clock::now() + limits.max_time;
     sandbox.stop = std::move(stop);
     const auto out_of_time = [&]() -> std::string {
-        if (sandbox.stopped) return "runtime error: the evaluation was stopped";
-        return fmt::format("runtime error: the module ran longer than {:g} s",
-                           std::chrono::duration<double>(limits.max_time).count());
+        return sandbox.stopped ? std::string(kEvaluationStopped) : ran_too_long(limits);
     };
 
     Result<AramBalanceMap> result = [&]() -> Result<AramBalanceMap> {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -29,6 +30,12 @@ struct LuaLimits {
 // table". `setmetatable` refuses a metatable with a __gc field (Lua runs finalizers with
 // hooks off, beyond any deadline). A module that runs out of time fails with "runtime error: the module ran longer
 // than 10 s"; one whose task is stopped with "runtime error: the evaluation was stopped".
+// Lua's pattern matching runs in C where the hook never fires: only a process of its own
+// (evaluate_wiki_page) bounds a module that calls it.
+// The two texts of a module stopped before its end.
+[[nodiscard]] std::string ran_too_long(const LuaLimits& limits);
+inline constexpr const char* kEvaluationStopped = "runtime error: the evaluation was stopped";
+
 [[nodiscard]] Result<AramBalanceMap> evaluate_aram_module(std::string_view source, const LuaLimits& limits = {},
                                                           std::stop_token stop = {});
 

@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "fandom/web_text.h"
-#include "fandom/wiki_page.h"
 #include "net/https_client.h"
 
 namespace kestrune::fandom {
@@ -46,7 +45,7 @@ std::string fandom_url() {
 
 Result<AramBalanceMap> fetch_fandom_aram_data(std::stop_token stop) { return fetch_fandom_aram_data({}, std::move(stop)); }
 
-Result<AramBalanceMap> fetch_fandom_aram_data(const LuaLimits& limits, std::stop_token stop) {
+Result<AramBalanceMap> fetch_fandom_aram_data(const PageEvaluation& evaluation, std::stop_token stop) {
     const std::string url = fandom_url();
     auto root_ca = load_root_ca();
     if (!root_ca) return fail(request_error("builder error", url, root_ca.error()));
@@ -74,9 +73,7 @@ Result<AramBalanceMap> fetch_fandom_aram_data(const LuaLimits& limits, std::stop
 
     const std::string text = decode_text(response.body, encoding_for_label(charset_label(response.content_type)));
     response.body = {};
-    const auto source = find_lua_source(text);
-    if (!source) return fail("Could not find Lua script in Fandom page");
-    return evaluate_aram_module(*source, limits, std::move(stop));
+    return evaluate_wiki_page(text, evaluation, std::move(stop));
 }
 
 }  // namespace kestrune::fandom

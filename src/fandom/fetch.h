@@ -7,6 +7,7 @@
 
 #include "core/result.h"
 #include "fandom/aram_module.h"
+#include "fandom/page_evaluation.h"
 
 namespace kestrune::fandom {
 
@@ -20,10 +21,11 @@ inline constexpr const char* kFandomCaFileVariable = "KESTRUNE_FANDOM_CA_FILE";
 
 // One GET of the page (redirects up to 10, https only, bounded in time and size), its text
 // decoded by its charset, the first "pre.mw-code.mw-script" evaluated in a contained Lua
-// state. Runs on the calling thread; a stopped task ends the request or the evaluation.
+// state, the parse and the evaluation in a child process. Waits on the calling thread; a
+// stopped task ends the request or the child.
 [[nodiscard]] Result<AramBalanceMap> fetch_fandom_aram_data(std::stop_token stop = {});
 
-// The same with other evaluation bounds (tests).
-[[nodiscard]] Result<AramBalanceMap> fetch_fandom_aram_data(const LuaLimits& limits, std::stop_token stop);
+// The same with another evaluator or other bounds (tests).
+[[nodiscard]] Result<AramBalanceMap> fetch_fandom_aram_data(const PageEvaluation& evaluation, std::stop_token stop);
 
 }  // namespace kestrune::fandom

@@ -3,16 +3,29 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace kestrune::fandom {
 namespace {
 
+// The parser does not check its allocations: a failed one ends the process here rather
+// than as a write through a null pointer.
+void* allocate(void*, std::size_t size) {
+    void* block = std::malloc(size);
+    if (block == nullptr) std::abort();
+    return block;
+}
+
+void release(void*, void* block) { std::free(block); }
+
 // Parse errors are not recorded: each record copies the stack of open elements, so a page
 // of deeply nested elements would cost memory quadratic in its depth.
 GumboOptions parse_options() {
     GumboOptions options = kGumboDefaultOptions;
+    options.allocator = allocate;
+    options.deallocator = release;
     options.max_errors = 0;
     return options;
 }

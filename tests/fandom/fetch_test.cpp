@@ -139,16 +139,33 @@ TEST(AramCommands, UpdateFillsTheCacheThatGetReads) {
     EXPECT_FALSE(call(state, "get_aram_balance", {{"id", "266"}}).has_value());
 }
 
-// The program's own 10 s bound: a module that never ends fails the update and holds none
-// of the commands' capacity meanwhile.
-TEST(AramCommands, AnEndlessModuleFailsTheUpdateWhileOtherCommandsAnswer) {
+// The program's own 10 s bounds: a module that never ends, in Lua or in C, and a page that
+// the parser would take minutes over fail the update by the deadline and hold none of the
+// commands' capacity meanwhile.
+TEST(AramCommands, AHostilePageFailsTheUpdateWhileOtherCommandsAnswer) {
+    std::string deep = "<!DOCTYPE html>";
+    for (int i = 0; i < 200'000; ++i) deep += "<div>";
+    const struct {
+        const char* what;
+        std::string page;
+        const char* error;
+    } cases[] = {
+        {"an endless loop", page_with("while true do end"),
+         "Failed to update fandom data: runtime error: the module ran longer than 10 s"},
+        {"a pathological pattern", page_with("string.rep('a', 5e5):find('.-.-.-.-b')"),
+         "Failed to update fandom data: runtime error: the module ran longer than 10 s"},
+        {"deep nesting", deep + page_with("{}"), "Failed to update fandom data: Could not parse the Fandom page in 10 s"},
+    };
     Wiki wiki;
     AppState state;
-    wiki.server.set_page(kPath, WikiPage::html(page_with("while true do end")));
-    auto update = std::async(std::launch::async, [&] { return call(state, "update_fandom_data"); });
-    while (wiki.server.requests() == 0) std::this_thread::yield();
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(call(state, "get_aram_balance", {{"id", i}}), "null");
-    EXPECT_EQ(update.get().error(), "Failed to update fandom data: runtime error: the module ran longer than 10 s");
+    for (const auto& c : cases) {
+        wiki.server.set_page(kPath, WikiPage::html(c.page));
+        const auto served = wiki.server.requests();
+        auto update = std::async(std::launch::async, [&] { return call(state, "update_fandom_data"); });
+        while (wiki.server.requests() == served) std::this_thread::yield();
+        for (int i = 0; i < 40; ++i) EXPECT_EQ(call(state, "get_aram_balance", {{"id", i}}), "null") << c.what;
+        EXPECT_EQ(update.get().error(), c.error) << c.what;
+    }
 }
 
 }  // namespace
