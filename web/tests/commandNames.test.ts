@@ -3,10 +3,14 @@
 // names the session analysis emits. Both sides are read from their source files, so a
 // command or event gained, lost or misspelt on either side fails here.
 import { readFileSync } from 'node:fs'
+import { dirname, join } from 'node:path'
+import { fileURLToPath } from 'node:url'
 import { describe, expect, it } from 'vitest'
 import ts from 'typescript'
 
-const source = (path: string) => readFileSync(new URL(path, import.meta.url), 'utf8')
+// The page's own URL class (happy-dom) does not resolve file addresses: paths are joined.
+const here = dirname(fileURLToPath(import.meta.url))
+const source = (path: string) => readFileSync(join(here, path), 'utf8')
 
 // The member names of the object type `alias` in the TypeScript file at `path`.
 function typeMapKeys(path: string, alias: string): string[] {
