@@ -21,9 +21,8 @@ struct ByName;
 template <class R, class... A, Result<R> (*ByPuuid)(const Sources&, const std::string&, A...)>
 struct ByName<ByPuuid> {
     [[nodiscard]] static Result<R> run(const Sources& sources, const std::string& name, A... args) {
-        auto summoner = sources.fetch_summoner_by_name(name);
-        if (!summoner) return fail(std::move(summoner).error());
-        return ByPuuid(sources, summoner->puuid, std::forward<A>(args)...);
+        const auto summoner = TRY(sources.fetch_summoner_by_name(name));
+        return ByPuuid(sources, summoner.puuid, std::forward<A>(args)...);
     }
 };
 

@@ -32,20 +32,14 @@ Result<Value> decode(const Json& json, int depth) {
         case Json::value_t::array: {
             Value::List list;
             list.reserve(json.size());
-            for (const auto& element : json) {
-                auto decoded = decode(element, depth + 1);
-                if (!decoded) return decoded;
-                list.push_back(std::move(*decoded));
-            }
+            for (const auto& element : json) list.push_back(TRY(decode(element, depth + 1)));
             return Value(std::move(list));
         }
         case Json::value_t::object: {
             Value::Map map;
             // Later duplicates win, as a map insert from the parsed members would.
             for (const auto& [key, member] : json.items()) {
-                auto decoded = decode(member, depth + 1);
-                if (!decoded) return decoded;
-                map.insert_or_assign(key, std::move(*decoded));
+                map.insert_or_assign(key, TRY(decode(member, depth + 1)));
             }
             return Value(std::move(map));
         }

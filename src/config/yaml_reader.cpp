@@ -194,11 +194,7 @@ Result<Value> decode_value(const Node& node) {
             if (!node.tag.empty() && node.tag != std::string(kTagPrefix) + "seq") return fail(kNoVariantError);
             Value::List list;
             list.reserve(node.children.size());
-            for (const auto& child : node.children) {
-                auto decoded = decode_value(child);
-                if (!decoded) return decoded;
-                list.push_back(std::move(*decoded));
-            }
+            for (const auto& child : node.children) list.push_back(TRY(decode_value(child)));
             return Value(std::move(list));
         }
         case Node::Kind::Mapping: {
@@ -210,9 +206,7 @@ Result<Value> decode_value(const Node& node) {
                 if (key_node.kind != Node::Kind::Scalar) return fail(kNoVariantError);
                 auto key = decode_scalar(key_node);
                 if (!key || !key->as_string()) return fail(kNoVariantError);
-                auto decoded = decode_value(node.children[i + 1]);
-                if (!decoded) return decoded;
-                map.insert_or_assign(std::move(*key->as_string()), std::move(*decoded));
+                map.insert_or_assign(std::move(*key->as_string()), TRY(decode_value(node.children[i + 1])));
             }
             return Value(std::move(map));
         }

@@ -370,10 +370,7 @@ Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, Sh
     if (impl->context.window.maximized) gtk_window_maximize(GTK_WINDOW(impl->window));
 
     std::unique_ptr<App> app(new App(std::move(impl)));
-    if (app->impl_->setup) {
-        auto ready = app->impl_->setup(AppHandle(app->impl_->state));
-        if (!ready) return fail(ready.error());
-    }
+    if (app->impl_->setup) TRY_VOID(app->impl_->setup(AppHandle(app->impl_->state)));
     return app;
 }
 

@@ -44,17 +44,12 @@ Result<Manifest> parse_manifest(std::string_view body, std::string_view platform
     if (!doc.is_object()) return fail("the manifest is not a JSON object");
 
     Manifest m;
-    auto version_text = required_text(doc, "version", 128);
-    if (!version_text) return fail(version_text.error());
-    auto version = Version::parse(*version_text);
+    const auto version_text = TRY(required_text(doc, "version", 128));
+    auto version = Version::parse(version_text);
     if (!version) return fail(fmt::format("the manifest's version is invalid: {}", version.error()));
     m.version = std::move(*version);
-    auto notes = optional_text(doc, "notes");
-    if (!notes) return fail(notes.error());
-    m.notes = std::move(*notes);
-    auto date = optional_text(doc, "pub_date");
-    if (!date) return fail(date.error());
-    m.pub_date = std::move(*date);
+    m.notes = TRY(optional_text(doc, "notes"));
+    m.pub_date = TRY(optional_text(doc, "pub_date"));
 
     const auto platforms = doc.find("platforms");
     if (platforms == doc.end() || !platforms->is_object()) return fail("the manifest has no \"platforms\"");
@@ -62,12 +57,8 @@ Result<Manifest> parse_manifest(std::string_view body, std::string_view platform
     if (entry == platforms->end() || !entry->is_object()) {
         return fail(fmt::format("the release has no package for {}", platform));
     }
-    auto url = required_text(*entry, "url", kMaxUrlText);
-    if (!url) return fail(url.error());
-    auto signature = required_text(*entry, "signature", kMaxSignatureText);
-    if (!signature) return fail(signature.error());
-    m.url = std::move(*url);
-    m.signature = std::move(*signature);
+    m.url = TRY(required_text(*entry, "url", kMaxUrlText));
+    m.signature = TRY(required_text(*entry, "signature", kMaxSignatureText));
     m.raw = std::move(doc);
     return m;
 }

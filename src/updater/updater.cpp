@@ -71,16 +71,13 @@ UpdaterConfig UpdaterConfig::from_context(const nlohmann::ordered_json& section,
 }
 
 Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, std::stop_token stop) const {
-    auto root = read_root_ca(config_.root_ca_file);
-    if (!root) return fail(root.error());
     net::HttpsClientOptions options;
-    options.root_ca_pem = std::move(*root);
+    options.root_ca_pem = TRY(read_root_ca(config_.root_ca_file));
     options.connect_timeout_ms = std::min<long>(kConnectTimeoutMs, static_cast<long>(timeout.count()));
     options.total_timeout_ms = static_cast<long>(timeout.count());
     options.max_body_bytes = kMaxManifestBytes;
     options.max_redirects = kMaxRedirects;
-    auto client = net::HttpsClient::create(std::move(options));
-    if (!client) return fail(client.error());
+    const auto client = TRY(net::HttpsClient::create(std::move(options)));
 
     const std::string platform = this->platform();
     std::string last_error = "no update endpoint is configured";
@@ -98,7 +95,7 @@ Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, 
         net::HttpsRequest request{std::move(url), {}};
         if (i == 0 && !config_.header_key.empty()) request.headers.push_back("X-AccessKey: " + config_.header_key);
 
-        const net::HttpsResponse r = (*client)->get(request, stop);
+        const net::HttpsResponse r = client->get(request, stop);
         if (r.outcome == net::HttpsResponse::Outcome::Stopped) return fail("the update check was stopped");
         if (r.outcome != net::HttpsResponse::Outcome::Complete || r.status != 200) {
             last_error = failure_text(r);
@@ -115,9 +112,8 @@ Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, 
     }
     if (!found) return fail(fmt::format("Could not fetch a valid release JSON from the remote: {}", last_error));
 
-    auto current = Version::parse(config_.current_version);
-    if (!current) return fail(current.error());
-    if (!(found->version > *current)) return std::optional<Update>{};
+    const auto current = TRY(Version::parse(config_.current_version));
+    if (!(found->version > current)) return std::optional<Update>{};
     Update u;
     u.current_version = config_.current_version;
     u.version = found->version.text();
@@ -132,20 +128,16 @@ Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, 
 
 Result<std::string> Updater::download(const Update& update, const DownloadProgress& progress, std::stop_token stop) const {
     // A missing or broken key refuses every update, before anything is fetched.
-    auto key = PublicKey::load(config_.pubkey);
-    if (!key) return fail(key.error());
+    const auto key = TRY(PublicKey::load(config_.pubkey));
     if (!is_https(update.download_url)) return fail("the update package address is not an https address");
-    auto root = read_root_ca(config_.root_ca_file);
-    if (!root) return fail(root.error());
     net::HttpsClientOptions options;
-    options.root_ca_pem = std::move(*root);
+    options.root_ca_pem = TRY(read_root_ca(config_.root_ca_file));
     options.connect_timeout_ms = kConnectTimeoutMs;
     options.total_timeout_ms = kPackageTotalTimeoutMs;
     options.stall_timeout_ms = config_.package_stall_ms;
     options.max_body_bytes = config_.max_package_bytes;
     options.max_redirects = kMaxRedirects;
-    auto client = net::HttpsClient::create(std::move(options));
-    if (!client) return fail(client.error());
+    const auto client = TRY(net::HttpsClient::create(std::move(options)));
 
     bool started = false;
     std::uint64_t reported = 0;
@@ -162,7 +154,7 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
         if (!started) emit_start(total);
         emit_chunk(received);
     };
-    net::HttpsResponse r = (*client)->get(net::HttpsRequest{update.download_url, {}}, stop, on_progress);
+    net::HttpsResponse r = client->get(net::HttpsRequest{update.download_url, {}}, stop, on_progress);
     if (r.outcome == net::HttpsResponse::Outcome::Stopped) return fail("the download was stopped");
     if (r.outcome != net::HttpsResponse::Outcome::Complete) {
         return fail(fmt::format("the update download failed: {}", r.error));
@@ -172,7 +164,7 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
     emit_chunk(r.body.size());
     if (progress) progress({DownloadEvent::Kind::Finished, std::nullopt, 0});
 
-    if (auto verified = key->verify(r.body, update.signature); !verified) {
+    if (auto verified = key.verify(r.body, update.signature); !verified) {
         KLOG_WARN(kTarget, "Release {} refused: {}", update.version, verified.error());
         return fail(verified.error());
     }
@@ -181,9 +173,8 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
 
 Result<void> Updater::download_and_install(const Update& update, const std::filesystem::path& executable,
                                            const DownloadProgress& progress, std::stop_token stop) const {
-    auto bytes = download(update, progress, stop);
-    if (!bytes) return fail(bytes.error());
-    if (auto installed = replace_executable(executable, *bytes); !installed) return fail(installed.error());
+    const auto bytes = TRY(download(update, progress, stop));
+    TRY_VOID(replace_executable(executable, bytes));
     KLOG_INFO(kTarget, "Release {} is installed", update.version);
     return ok();
 }

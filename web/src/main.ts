@@ -5,6 +5,7 @@ import '@/styles/main.css'
 import App from '@/App.vue'
 import { installDispatch } from '@/api/shell'
 import { router } from '@/router'
+import { setupPalette } from '@/utils/palette'
 
 function setupShellEvents(): void {
   installDispatch()
@@ -20,6 +21,7 @@ function setupRouter(app: VueApp): void {
 
 const app = createApp(App)
 setupShellEvents()
+setupPalette()
 setupStore(app)
 setupRouter(app)
 app.mount('#app')

@@ -1,4 +1,7 @@
 // Every text colour of the record and live-game pages against each theme's grounds.
+import { readdirSync, readFileSync } from 'node:fs'
+import { dirname, join } from 'node:path'
+import { fileURLToPath } from 'node:url'
 import { describe, expect, it } from 'vitest'
 import { darkTheme, lightTheme } from 'naive-ui'
 import { BAD, GOOD, NEUTRAL_KDA } from '@/utils/display'
@@ -8,7 +11,9 @@ import {
   HINT,
   LIGHT_STATUS,
   RIVALS_HEADING,
+  STYLE_COLOURS,
   WAITING_NAME,
+  setupPalette,
   themedColour,
   type ThemeName,
 } from '@/utils/palette'
@@ -96,5 +101,24 @@ describe('text contrast', () => {
     for (const colour of [lightTheme.common.textColor2, '#676768', lightTheme.common.errorColor]) {
       expect(contrast(colour, lightTheme.common.cardColor)).toBeGreaterThanOrEqual(4.5)
     }
+  })
+})
+
+describe('style colours', () => {
+  const sources = join(dirname(fileURLToPath(import.meta.url)), '../src')
+  const files = readdirSync(sources, { recursive: true, encoding: 'utf8' }).filter((f) => /\.(vue|ts|css)$/.test(f))
+  const used = new Set(
+    files.flatMap((f) => [...readFileSync(join(sources, f), 'utf8').matchAll(/var\((--colour-[a-z-]+)/g)].map((m) => m[1])),
+  )
+
+  it('every colour the pages read by name is one of the palette', () => {
+    expect(used.size).toBeGreaterThan(0)
+    for (const name of used) expect(Object.keys(STYLE_COLOURS)).toContain(name)
+  })
+
+  it('the start-up gives the document root each of them', () => {
+    const root = document.createElement('div')
+    setupPalette(root)
+    for (const [name, value] of Object.entries(STYLE_COLOURS)) expect(root.style.getPropertyValue(name)).toBe(value)
   })
 })

@@ -80,15 +80,13 @@ Result<MatchHistory> get_filter_match_history_by_name(const Sources& sources, co
 }
 
 Result<WinRate> get_win_rate_by_puuid_mode(const Sources& sources, const std::string& puuid, std::int32_t mode) {
-    const auto history = sources.fetch_match_history(puuid, 0, api::kWindowLastIndex);
-    if (!history) return fail(history.error());
-    return count_win_rate(*history, mode);
+    const auto history = TRY(sources.fetch_match_history(puuid, 0, api::kWindowLastIndex));
+    return count_win_rate(history, mode);
 }
 
 Result<std::string> get_platform_name_by_puuid(const Sources& sources, const std::string& puuid) {
-    const auto history = sources.fetch_match_history(puuid, 0, 1);
-    if (!history) return fail(history.error());
-    const auto found = find_platform_name(history->platform_id);
+    const auto history = TRY(sources.fetch_match_history(puuid, 0, 1));
+    const auto found = find_platform_name(history.platform_id);
     if (!found) return fail("未找到对应的服务器名称");
     return std::string(*found);
 }

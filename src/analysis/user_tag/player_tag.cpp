@@ -113,11 +113,10 @@ UserTag build_user_tag(const lcu::model::MatchHistory& history, std::string_view
 Result<UserTag> get_user_tag_by_puuid(const analysis::Sources& sources, const std::string& puuid,
                                       std::int32_t mode) {
     KLOG_INFO(kTarget, "get_user_tag_by_puuid: {}, mode: {}", puuid, mode);
-    auto history = sources.fetch_match_history(puuid, kRecentFirst, kRecentLast);
-    if (!history) return fail(std::move(history).error());
-    TRY_VOID(sources.fill_game_details(*history));
+    auto history = TRY(sources.fetch_match_history(puuid, kRecentFirst, kRecentLast));
+    TRY_VOID(sources.fill_game_details(history));
     const auto rules = sources.load_tag_configs();
-    return build_user_tag(*history, puuid, mode, rules, sources.fetch_summoner_by_puuid);
+    return build_user_tag(history, puuid, mode, rules, sources.fetch_summoner_by_puuid);
 }
 
 }  // namespace kestrune::user_tag

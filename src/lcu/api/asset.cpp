@@ -103,9 +103,8 @@ Result<util::LcuImage> get_asset_binary(std::string_view kind, std::int64_t id) 
     } else if (kind == "item") {
         path = icon_path(item_map(), kind, "Item", id, [](const model::Item& i) { return i.icon_path; });
     }
-    if (!path) return fail(std::move(path).error());
 
-    auto image = util::fetch_lcu_image_binary(*path);
+    auto image = util::fetch_lcu_image_binary(TRY(std::move(path)));
     if (image) asset_binary_cache().insert(key, *image);
     return image;
 }

@@ -28,9 +28,7 @@ struct {
 Result<LcuAuth> get_auth() {
     std::lock_guard lock(AUTH.mutex);
     if (AUTH.value.empty()) {
-        auto found = get_auth_info();
-        if (!found) return fail(std::move(found).error());
-        AUTH.value = std::move(*found);
+        AUTH.value = TRY(get_auth_info());
     }
     return AUTH.value;
 }

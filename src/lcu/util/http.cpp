@@ -44,11 +44,9 @@ std::string body_error(const HttpsResponse& res) {
 Result<HttpsResponse> request(const Helper& helper, std::string_view path,
                              const Result<std::string>* body, std::stop_token stop) {
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        const auto auth = get_auth();
-        if (!auth) return fail(auth.error());
-        const auto client = lcu_client();
-        if (!client) return fail(client.error());
-        net::HttpsRequest req = request_for(helper, *auth, path);
+        const auto auth = TRY(get_auth());
+        const auto client = TRY(lcu_client());
+        net::HttpsRequest req = request_for(helper, auth, path);
         if (helper.log_line) KLOG_INFO(kTarget, fmt::runtime(helper.log_line), req.url);
         if (body && !body->has_value()) {
             (void)refresh_auth();
@@ -56,7 +54,7 @@ Result<HttpsResponse> request(const Helper& helper, std::string_view path,
         }
         if (body) req.body = **body;
 
-        HttpsResponse res = (*client)->perform(req, stop);
+        HttpsResponse res = client->perform(req, stop);
         // A stopped task wants no answer at all: no refresh, no second attempt.
         if (res.outcome == HttpsResponse::Outcome::Stopped) return fail(helper.final_text);
         const bool success = helper.any_2xx ? res.status >= 200 && res.status <= 299 : res.status == 200;
@@ -80,9 +78,8 @@ bool usable_header_value(std::string_view v) {
 }  // namespace
 
 Result<std::string> lcu_get_body(std::string_view path, std::stop_token stop) {
-    auto res = request(kGet, path, nullptr, std::move(stop));
-    if (!res) return fail(std::move(res).error());
-    return std::move(res->body);
+    auto res = TRY(request(kGet, path, nullptr, std::move(stop)));
+    return std::move(res.body);
 }
 
 // Any 2xx answer is a success whatever its body: the client answers actions with 204 and
@@ -98,11 +95,10 @@ Result<void> lcu_patch(std::string_view path, Result<std::string> json_body, std
 }
 
 Result<LcuImage> fetch_lcu_image_binary(std::string_view path, std::stop_token stop) {
-    auto res = request(kImage, path, nullptr, std::move(stop));
-    if (!res) return fail(std::move(res).error());
+    const auto res = TRY(request(kImage, path, nullptr, std::move(stop)));
     LcuImage image;
-    image.bytes.assign(res->body.begin(), res->body.end());
-    const auto& type = res->content_type;
+    image.bytes.assign(res.body.begin(), res.body.end());
+    const auto& type = res.content_type;
     image.content_type = type && usable_header_value(*type) ? *type : "image/png";
     return image;
 }

@@ -47,9 +47,8 @@ template <class Decode>
 [[nodiscard]] auto lcu_get(std::string_view path, Decode&& decode,
                            std::stop_token stop = current_stop_token())
     -> std::invoke_result_t<Decode, std::string_view> {
-    auto body = lcu_get_body(path, std::move(stop));
-    if (!body) return fail(std::move(body).error());
-    auto record = std::forward<Decode>(decode)(std::string_view(*body));
+    const auto body = TRY(lcu_get_body(path, std::move(stop)));
+    auto record = std::forward<Decode>(decode)(std::string_view(body));
     if (!record) return fail(fmt::format("反序列化失败: {}", record.error()));
     return record;
 }

@@ -49,10 +49,8 @@ Result<std::string> load_root_ca() {
 }
 
 Result<std::unique_ptr<net::HttpsClient>> build_lcu_client() {
-    auto pem = load_root_ca();
-    if (!pem) return fail(std::move(pem).error());
     net::HttpsClientOptions options;
-    options.root_ca_pem = std::move(*pem);
+    options.root_ca_pem = TRY(load_root_ca());
     // The chain proves the peer; the client's own leaf may not name 127.0.0.1, and every
     // request goes to 127.0.0.1 only.
     options.verify_host = false;
@@ -72,9 +70,7 @@ std::unique_ptr<net::HttpsClient> LCU_CLIENT;
 Result<const net::HttpsClient*> lcu_client() {
     std::lock_guard lock(g_client_mutex);
     if (!LCU_CLIENT) {
-        auto built = build_lcu_client();
-        if (!built) return fail(std::move(built).error());
-        LCU_CLIENT = std::move(*built);
+        LCU_CLIENT = TRY(build_lcu_client());
     }
     return LCU_CLIENT.get();
 }

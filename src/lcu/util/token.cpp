@@ -193,9 +193,7 @@ Result<LcuAuth> get_auth_info() {
         const std::uint32_t current = CURRENT_PID.load();
         KLOG_INFO(kTarget, "未找到有效的命令行，尝试使用当前PID: {}", current);
         if (current == 0) return fail("未找到有效的英雄联盟客户端进程");
-        auto line = get_process_command_line(current);
-        if (!line) return fail(std::move(line).error());
-        winner = std::move(*line);
+        winner = TRY(get_process_command_line(current));
     }
     return parse_auth_arguments(*winner);
 }

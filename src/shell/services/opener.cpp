@@ -12,10 +12,8 @@ namespace kestrune::shell {
 namespace {
 
 Result<ipc::Json> open_url(App::Impl&, const ServiceCall& call) {
-    auto url = ipc::decode_arg<std::string>(call.args, call.operation, "url");
-    if (!url) return fail(url.error());
-    auto opened = open_with_system(*url, call.scope);
-    if (!opened) return fail(opened.error());
+    const auto url = TRY(ipc::decode_arg<std::string>(call.args, call.operation, "url"));
+    TRY_VOID(open_with_system(url, call.scope));
     return done();
 }
 

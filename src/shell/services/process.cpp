@@ -15,9 +15,7 @@ void quit(App::Impl& impl) {
 }
 
 Result<ipc::Json> exit_with_code(App::Impl& impl, const ServiceCall& call) {
-    auto code = ipc::decode_arg<std::int32_t>(call.args, call.operation, "code");
-    if (!code) return fail(code.error());
-    impl.exit_code = *code;
+    impl.exit_code = TRY(ipc::decode_arg<std::int32_t>(call.args, call.operation, "code"));
     quit(impl);
     return done();
 }

@@ -1,0 +1,64 @@
+// The page's typed maps name exactly what the native side serves and emits: the command
+// map against the rows of the native command table, the session events against the
+// names the session analysis emits. Both sides are read from their source files, so a
+// command or event gained, lost or misspelt on either side fails here.
+import { readFileSync } from 'node:fs'
+import { dirname, join } from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { describe, expect, it } from 'vitest'
+import ts from 'typescript'
+
+// The page's own URL class (happy-dom) does not resolve file addresses: paths are joined.
+const here = dirname(fileURLToPath(import.meta.url))
+const source = (path: string) => readFileSync(join(here, path), 'utf8')
+
+// The member names of the object type `alias` in the TypeScript file at `path`.
+function typeMapKeys(path: string, alias: string): string[] {
+  const file = ts.createSourceFile(path, source(path), ts.ScriptTarget.Latest)
+  const found = file.statements.find(
+    (s): s is ts.TypeAliasDeclaration => ts.isTypeAliasDeclaration(s) && s.name.text === alias,
+  )
+  if (!found || !ts.isTypeLiteralNode(found.type)) throw new Error(`${path} has no object type ${alias}`)
+  return found.type.members.map((member) => {
+    const name = member.name
+    if (!name || !(ts.isIdentifier(name) || ts.isStringLiteral(name))) throw new Error(`${alias} has a computed key`)
+    return name.text
+  })
+}
+
+// Every match of the first group of `pattern` in `text`.
+const matches = (text: string, pattern: RegExp) => [...text.matchAll(pattern)].map((m) => m[1])
+
+const sorted = (names: string[]) => [...names].sort()
+
+const nativeCommands = matches(source('../../src/command/command_table.cpp'), /_command<[\s\S]*?>\(\s*"([^"]+)"/g)
+
+describe('the command map', () => {
+  const pageCommands = typeMapKeys('../src/api/commands.ts', 'CommandMap')
+
+  it('reads a name from every row of the native table', () => {
+    const rows = source('../../src/command/command_table.cpp').match(/rows\.push_back\(/g) ?? []
+    expect(nativeCommands.length).toBeGreaterThan(0)
+    expect(nativeCommands).toHaveLength(rows.length)
+  })
+
+  it('names each native command once and no other', () => {
+    expect(new Set(pageCommands).size).toBe(pageCommands.length)
+    expect(sorted(pageCommands)).toEqual(sorted(nativeCommands))
+  })
+
+  it('names only native commands in the live-game commands', () => {
+    const sessionCommands = typeMapKeys('../src/api/session.ts', 'SessionCommands')
+    expect(nativeCommands).toEqual(expect.arrayContaining(sessionCommands))
+  })
+})
+
+describe('the session events', () => {
+  it('name exactly the events the session analysis emits', () => {
+    const emitted = new Set(
+      matches(source('../../src/analysis/session/session_analysis.cpp'), /"(session-[a-z-]+)"/g),
+    )
+    expect(emitted.size).toBeGreaterThan(0)
+    expect(sorted(typeMapKeys('../src/api/session.ts', 'SessionEvents'))).toEqual(sorted([...emitted]))
+  })
+})
