@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     // The wiki page's parse and module run in a child of ours, before anything else starts.
-    if (kestrune::fandom::is_evaluator_call(argc, argv)) std::_Exit(kestrune::fandom::run_wiki_page_evaluator(argc, argv));
+    if (kestrune::fandom::is_evaluator_call(argc, argv))
+        std::_Exit(kestrune::fandom::run_wiki_page_evaluator(argc, argv));
     const int status = kestrune::app::run_app(argc, argv);
     // The background loops run on detached threads until the process ends: leave without
     // destroying the statics they may be using at this very moment.

@@ -15,8 +15,8 @@
 #include "lcu/util/http.h"
 #include "lcu/util/token.h"
 #include "support/fake_client.h"
-#include "support/process.h"
 #include "support/proc_tree.h"
+#include "support/process.h"
 
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;

@@ -10,16 +10,16 @@
 
 #include <fmt/format.h>
 
-#include "analysis/session/session_analysis.h"
 #include "analysis/client_sources.h"
+#include "analysis/session/session_analysis.h"
 #include "analysis/session/session_world.h"
+#include "analysis/user_tag/default_tag_configs.h"
 #include "core/log.h"
 #include "ipc/events.h"
 #include "lcu/util/auth.h"
 #include "lcu/util/token.h"
 #include "support/fake_client.h"
 #include "support/proc_tree.h"
-#include "analysis/user_tag/default_tag_configs.h"
 
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;
@@ -30,16 +30,13 @@ namespace {
 test::SessionWorld ten_players() {
     test::SessionWorld w;
     w.me = "p-0";
-    for (int i = 0; i < 10; ++i)
-        (i < 5 ? w.team_one : w.team_two).emplace_back(fmt::format("p-{}", i), 10 + i);
+    for (int i = 0; i < 10; ++i) (i < 5 ? w.team_one : w.team_two).emplace_back(fmt::format("p-{}", i), 10 + i);
     std::int64_t id = 1000;
     for (int i = 0; i < 10; ++i)
         for (int g = 0; g < 20; ++g) {
             test::WorldGame game{id++, 420, {{fmt::format("p-{}", i), 100, g % 2 == 0}}};
-            if (i == 0 && g < 3)
-                game.seats.push_back({"p-1", 100, g % 2 == 0});
-            if (i == 1 && g < 3)
-                continue;  // those games are the user's
+            if (i == 0 && g < 3) game.seats.push_back({"p-1", 100, g % 2 == 0});
+            if (i == 1 && g < 3) continue;  // those games are the user's
             w.games.push_back(std::move(game));
         }
     return w;
@@ -69,9 +66,7 @@ int main(int argc, char** argv) {
     int events = 0;
     ipc::set_event_sink([&](std::string, std::string) { ++events; });
     analysis::Sources sources = analysis::client_sources();
-    sources.get_config_value = [](std::string_view) {
-        return config::Value();
-    };  // the default count
+    sources.get_config_value = [](std::string_view) { return config::Value(); };  // the default count
     sources.load_tag_configs = [] { return user_tag::default_tag_configs(); };
     const analysis::EventEmitter emit = analysis::app_event_emitter(AppHandle{});
     client.add_rule(test::FakeRule::delay(delay_ms));
@@ -93,16 +88,13 @@ int main(int argc, char** argv) {
 
     const auto print = [&](const char* name, const Figures& f) {
         const double client_s = static_cast<double>(f.requests) * delay_ms / 1000.0;
-        std::printf(
-            "%s run: %zu requests, %d events, wall %.3f s, wall / (requests x %d ms) = %.3f\n",
-            name, f.requests, f.events, f.wall_s, delay_ms, f.wall_s / client_s);
+        std::printf("%s run: %zu requests, %d events, wall %.3f s, wall / (requests x %d ms) = %.3f\n", name,
+                    f.requests, f.events, f.wall_s, delay_ms, f.wall_s / client_s);
     };
     print("cold", cold);
     print("warm", warm);
-    const double fewer =
-        1.0 - static_cast<double>(warm.requests) / static_cast<double>(cold.requests);
-    std::printf("warm run makes %.1f%% fewer requests than the cold one (goal: at least 80%%)\n",
-                fewer * 100);
+    const double fewer = 1.0 - static_cast<double>(warm.requests) / static_cast<double>(cold.requests);
+    std::printf("warm run makes %.1f%% fewer requests than the cold one (goal: at least 80%%)\n", fewer * 100);
     const double ratio = cold.wall_s / (static_cast<double>(cold.requests) * delay_ms / 1000.0);
     std::printf("cold ratio %.3f (goal: at most 1.10)\n", ratio);
     if (cold.events != 13) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/user_tag/tag_config.h"
 #include "config/value.h"
 #include "core/result.h"
 #include "lcu/model/champ_select.h"
@@ -17,7 +18,6 @@
 #include "lcu/model/match_history.h"
 #include "lcu/model/rank.h"
 #include "lcu/model/summoner.h"
-#include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::analysis {
 

@@ -35,10 +35,9 @@ int run_app(int argc, char** argv) {
         .plugin(shell::Plugin::Opener)
         .plugin(shell::Plugin::Http)
         .plugin(shell::Plugin::Process);
-    builder.register_asynchronous_uri_scheme(
-        "asset", [](std::string path, shell::SchemeResponder respond) {
-            asset::handle_asset_request(std::move(path), std::move(respond));
-        });
+    builder.register_asynchronous_uri_scheme("asset", [](std::string path, shell::SchemeResponder respond) {
+        asset::handle_asset_request(std::move(path), std::move(respond));
+    });
     static AppState state;
     builder.manage(state);
     builder.invoke_handler([](ipc::Invocation& invocation) {

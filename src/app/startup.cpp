@@ -29,8 +29,8 @@ std::string working_directory_debug() {
     std::error_code ec;
     const auto cwd = std::filesystem::current_path(ec);
     if (ec) {
-        return fmt::format("Err(Os {{ code: {}, kind: {}, message: {} }})", ec.value(),
-                           error_kind(ec.value()), text::debug_quote(ec.message()));
+        return fmt::format("Err(Os {{ code: {}, kind: {}, message: {} }})", ec.value(), error_kind(ec.value()),
+                           text::debug_quote(ec.message()));
     }
     return fmt::format("Ok({})", text::debug_quote(cwd.string()));
 }
@@ -40,8 +40,7 @@ std::string working_directory_debug() {
 void init_logging() {
     log::ensure_level_variable();
     log::init_from_env();
-    KLOG_DEBUG(kTarget, "Log filter: {}={}", log::kLevelVariable,
-               text::debug_quote(std::getenv(log::kLevelVariable)));
+    KLOG_DEBUG(kTarget, "Log filter: {}={}", log::kLevelVariable, text::debug_quote(std::getenv(log::kLevelVariable)));
 }
 
 void log_banner() {

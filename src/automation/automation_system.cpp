@@ -28,8 +28,12 @@ struct SwitchRow {
     const char* invalid_line;
 };
 
-TaskBody start_match_body(config::Store&) { return [](std::stop_token stop) { start_match_automation(stop); }; }
-TaskBody accept_match_body(config::Store&) { return [](std::stop_token stop) { accept_match_automation(stop); }; }
+TaskBody start_match_body(config::Store&) {
+    return [](std::stop_token stop) { start_match_automation(stop); };
+}
+TaskBody accept_match_body(config::Store&) {
+    return [](std::stop_token stop) { accept_match_automation(stop); };
+}
 TaskBody ban_body(config::Store& store) {
     return [&store](std::stop_token stop) { champion_ban_automation(store, stop); };
 }
@@ -69,8 +73,9 @@ void start_automation_system(config::Store& store) {
     }
     KLOG_INFO(kLog, "Automation tasks initialization completed");
     KLOG_INFO(kLog, "Registering configuration change callbacks");
-    store.register_listener(
-        [&store](std::string_view key, const config::Value& value) { on_automation_config_changed(store, key, value); });
+    store.register_listener([&store](std::string_view key, const config::Value& value) {
+        on_automation_config_changed(store, key, value);
+    });
     KLOG_INFO(kLog, "========== Automation System Started ==========");
 }
 

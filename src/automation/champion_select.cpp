@@ -79,8 +79,9 @@ std::int32_t choose_champion(const std::vector<std::int32_t>& list, const std::s
                              Task task) {
     const bool pick = task == Task::Pick;
     if (list.empty()) {
-        KLOG_WARN(kLog, "{}", pick ? "No champions configured in pickChampionSlice, using default ID: 1"
-                                   : "No champions configured in banChampionSlice, using default ID: 1");
+        KLOG_WARN(kLog, "{}",
+                  pick ? "No champions configured in pickChampionSlice, using default ID: 1"
+                       : "No champions configured in banChampionSlice, using default ID: 1");
         return kDefaultChampion;
     }
     for (const std::int32_t id : list) {
@@ -88,8 +89,9 @@ std::int32_t choose_champion(const std::vector<std::int32_t>& list, const std::s
         KLOG_INFO(kLog, fmt::runtime(pick ? "Will select champion ID: {}" : "Will ban champion ID: {}"), id);
         return id;
     }
-    KLOG_WARN(kLog, "{}", pick ? "No available champion to select, using default ID: 1"
-                               : "No available champion to ban, using default ID: 1");
+    KLOG_WARN(kLog, "{}",
+              pick ? "No available champion to select, using default ID: 1"
+                   : "No available champion to ban, using default ID: 1");
     return kDefaultChampion;
 }
 
@@ -186,7 +188,8 @@ Result<void> try_ban_champion(config::Store& store, std::stop_token stop) {
     bool in_progress = false;
     for (const Group& group : session.actions) {
         if (!is_group_of(group, "ban")) continue;
-        const auto it = std::ranges::find_if(group, [&](const Action& a) { return a.actor_cell_id == me && a.is_in_progress; });
+        const auto it =
+            std::ranges::find_if(group, [&](const Action& a) { return a.actor_cell_id == me && a.is_in_progress; });
         if (it == group.end()) continue;
         action_id = it->id;
         in_progress = true;

@@ -40,7 +40,7 @@ private:
 
 struct TaskEntry {
     std::string name;
-    std::optional<TaskHandle> handle;          // emptied when the task is stopped
+    std::optional<TaskHandle> handle;           // emptied when the task is stopped
     std::optional<ShutdownSender> shutdown_tx;  // emptied when the task is stopped
 };
 

@@ -22,9 +22,7 @@ struct OverClient;
 
 template <class R, class... A, Result<R> (*Op)(const analysis::Sources&, A...)>
 struct OverClient<Op> {
-    [[nodiscard]] static Result<R> run(A... args) {
-        return Op(analysis::client_sources(), std::forward<A>(args)...);
-    }
+    [[nodiscard]] static Result<R> run(A... args) { return Op(analysis::client_sources(), std::forward<A>(args)...); }
 };
 
 }  // namespace detail

@@ -184,9 +184,8 @@ constexpr std::array<std::pair<std::int16_t, std::string_view>, 171> kNicknames 
 }};
 
 // Look-ups are a binary search: the ids must rise strictly.
-static_assert(std::ranges::adjacent_find(kNicknames, [](const auto& a, const auto& b) {
-                  return a.first >= b.first;
-              }) == kNicknames.end());
+static_assert(std::ranges::adjacent_find(kNicknames, [](const auto& a, const auto& b) { return a.first >= b.first; }) ==
+              kNicknames.end());
 
 }  // namespace
 

@@ -61,8 +61,8 @@ struct BodyTraits<Result<R> (*)(P...)> {
 };
 
 template <class T>
-[[nodiscard]] Result<T> decode_param(const Payload& payload, const AppHandle& app,
-                                     std::string_view command, std::string_view key) {
+[[nodiscard]] Result<T> decode_param(const Payload& payload, const AppHandle& app, std::string_view command,
+                                     std::string_view key) {
     if constexpr (std::is_same_v<T, AppHandle>) {
         (void)payload, (void)command, (void)key;
         return app;
@@ -74,16 +74,14 @@ template <class T>
 
 // Decodes the parameters in order; the first failure ends the decoding with its text.
 template <class Params, std::size_t I = 0, class... Done>
-[[nodiscard]] Result<Params> decode_params(const Payload& payload, const AppHandle& app,
-                                           std::string_view command,
+[[nodiscard]] Result<Params> decode_params(const Payload& payload, const AppHandle& app, std::string_view command,
                                            const std::string_view* keys, Done&&... done) {
     if constexpr (I == std::tuple_size_v<Params>) {
         return Params(std::forward<Done>(done)...);
     } else {
         using T = std::tuple_element_t<I, Params>;
         auto value = TRY(decode_param<T>(payload, app, command, keys[I]));
-        return decode_params<Params, I + 1>(payload, app, command, keys,
-                                            std::forward<Done>(done)..., std::move(value));
+        return decode_params<Params, I + 1>(payload, app, command, keys, std::forward<Done>(done)..., std::move(value));
     }
 }
 
@@ -101,12 +99,10 @@ template <auto Body, std::size_t N>
 CommandRow make_row(std::string_view name, CommandKind kind, std::array<std::string_view, N> keys) {
     using Traits = BodyTraits<decltype(Body)>;
     static_assert(Traits::arity == N, "one key per body parameter");
-    return CommandRow{
-        name, kind,
-        [name, keys](const Payload& payload, const AppHandle& app) -> Result<std::string> {
-            auto params = TRY(decode_params<typename Traits::Params>(payload, app, name, keys.data()));
-            return encode_outcome(std::apply(Body, std::move(params)));
-        }};
+    return CommandRow{name, kind, [name, keys](const Payload& payload, const AppHandle& app) -> Result<std::string> {
+                          auto params = TRY(decode_params<typename Traits::Params>(payload, app, name, keys.data()));
+                          return encode_outcome(std::apply(Body, std::move(params)));
+                      }};
 }
 
 }  // namespace detail

@@ -30,25 +30,23 @@ std::span<const CommandRow> command_table() {
         rows.push_back(async_command<lcu::api::fetch_current_summoner>("get_my_summoner"));
         rows.push_back(async_command<lcu::api::fetch_summoner_by_name>("get_summoner_by_name", {"name"}));
         rows.push_back(async_command<lcu::api::fetch_summoner_by_puuid>("get_summoner_by_puuid", {"puuid"}));
-        rows.push_back(async_command<over_client<by_name<analysis::get_rank_by_puuid>>>(
-            "get_rank_by_name", {"name"}));
+        rows.push_back(async_command<over_client<by_name<analysis::get_rank_by_puuid>>>("get_rank_by_name", {"name"}));
         rows.push_back(async_command<over_client<by_name<analysis::get_platform_name_by_puuid>>>(
             "get_platform_name_by_name", {"name"}));
         rows.push_back(async_command<over_client<by_name<analysis::get_win_rate_by_puuid_mode>>>(
             "get_win_rate_by_name_mode", {"name", "mode"}));
-        rows.push_back(async_command<over_client<analysis::get_win_rate_by_puuid_mode>>(
-            "get_win_rate_by_puuid_mode", {"puuid", "mode"}));
+        rows.push_back(async_command<over_client<analysis::get_win_rate_by_puuid_mode>>("get_win_rate_by_puuid_mode",
+                                                                                        {"puuid", "mode"}));
         rows.push_back(async_command<over_client<by_name<analysis::get_match_history_by_puuid>>>(
             "get_match_history_by_name", {"name", "begIndex", "endIndex"}));
         rows.push_back(async_command<over_client<analysis::get_match_history_by_puuid>>(
             "get_match_history_by_puuid", {"puuid", "begIndex", "endIndex"}));
         rows.push_back(async_command<over_client<analysis::get_filter_match_history_by_name>>(
-            "get_filter_match_history_by_name",
-            {"name", "begIndex", "endIndex", "filterQueueId", "filterChampionId"}));
-        rows.push_back(async_command<over_client<by_name<user_tag::get_user_tag_by_puuid>>>(
-            "get_user_tag_by_name", {"name", "mode"}));
-        rows.push_back(async_command<over_client<user_tag::get_user_tag_by_puuid>>("get_user_tag_by_puuid",
-                                                                                 {"puuid", "mode"}));
+            "get_filter_match_history_by_name", {"name", "begIndex", "endIndex", "filterQueueId", "filterChampionId"}));
+        rows.push_back(async_command<over_client<by_name<user_tag::get_user_tag_by_puuid>>>("get_user_tag_by_name",
+                                                                                            {"name", "mode"}));
+        rows.push_back(
+            async_command<over_client<user_tag::get_user_tag_by_puuid>>("get_user_tag_by_puuid", {"puuid", "mode"}));
         rows.push_back(local_command<get_all_tag_configs>("get_all_tag_configs"));
         // Saved in the order they arrive, like "put_config": both rewrite the settings file.
         rows.push_back(ordered_command<save_tag_configs>("save_tag_configs", {"configs"}));

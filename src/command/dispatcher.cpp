@@ -16,8 +16,7 @@ namespace {
 
 const CommandRow* find_row(std::span<const CommandRow> table, std::string_view name) {
     // Exact, byte for byte; the table is small enough that a scan is the whole look-up.
-    auto it = std::find_if(table.begin(), table.end(),
-                           [&](const CommandRow& row) { return row.name == name; });
+    auto it = std::find_if(table.begin(), table.end(), [&](const CommandRow& row) { return row.name == name; });
     return it == table.end() ? nullptr : &*it;
 }
 
@@ -80,9 +79,7 @@ void enqueue_ordered(const CommandRow* row, std::shared_ptr<Invocation> call) {
 
 }  // namespace
 
-std::string command_not_found(std::string_view name) {
-    return fmt::format("Command {} not found", text::cut(name));
-}
+std::string command_not_found(std::string_view name) { return fmt::format("Command {} not found", text::cut(name)); }
 
 bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation) {
     const CommandRow* row = find_row(table, invocation.name);
@@ -100,14 +97,11 @@ bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation)
         return true;
     }
     const Lane lane = row->kind == CommandKind::Local ? Lane::Local : Lane::Command;
-    Runtime::instance().spawn_detached(lane, [row, call](std::stop_token) {
-        call->responder.answer(run_row(*row, call->payload, call->app));
-    });
+    Runtime::instance().spawn_detached(
+        lane, [row, call](std::stop_token) { call->responder.answer(run_row(*row, call->payload, call->app)); });
     return true;
 }
 
-bool dispatch_command(Invocation& invocation) {
-    return dispatch_command(command_table(), invocation);
-}
+bool dispatch_command(Invocation& invocation) { return dispatch_command(command_table(), invocation); }
 
 }  // namespace kestrune::command

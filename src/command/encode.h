@@ -23,9 +23,8 @@ namespace kestrune::command {
 [[nodiscard]] Result<std::string> encode_result(const config::Value& value);
 
 template <class T>
-    requires(!std::is_same_v<T, Json> && !std::is_same_v<T, std::string> &&
-             !std::is_same_v<T, config::Value> && requires { record::TypeOf<T>::get(); })
-[[nodiscard]] Result<std::string> encode_result(const T& value) {
+requires(!std::is_same_v<T, Json> && !std::is_same_v<T, std::string> && !std::is_same_v<T, config::Value> &&
+         requires { record::TypeOf<T>::get(); }) [[nodiscard]] Result<std::string> encode_result(const T& value) {
     return record::encode_record(value);
 }
 

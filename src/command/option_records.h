@@ -16,10 +16,10 @@ struct GameModeOption {
 };
 
 struct ChampionOption {
-    std::string label;      // the champion's "name"
+    std::string label;       // the champion's "name"
     std::int64_t value = 0;  // its "id"
-    std::string real_name;  // its "description"
-    std::string nickname;   // "{nicknames or alias} ({alias})"
+    std::string real_name;   // its "description"
+    std::string nickname;    // "{nicknames or alias} ({alias})"
 
     friend bool operator==(const ChampionOption&, const ChampionOption&) = default;
 };

@@ -8,8 +8,7 @@ namespace kestrune::command {
 
 Result<void> get_session_data(AppHandle app) {
     KLOG_INFO("kestrune_app_lib::command::session", "get_session_data called");
-    Runtime::instance().spawn_detached(
-        Lane::Analysis, [app](std::stop_token) { analysis::session_data_task(app); });
+    Runtime::instance().spawn_detached(Lane::Analysis, [app](std::stop_token) { analysis::session_data_task(app); });
     return {};
 }
 

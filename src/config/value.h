@@ -33,9 +33,8 @@ public:
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(const char* s) : v_(std::string(s)) {}
     template <class T>
-        requires std::signed_integral<T> || (std::unsigned_integral<T> && sizeof(T) < 8 &&
-                                            !std::same_as<T, bool>)
-    Value(T n) : v_(static_cast<std::int64_t>(n)) {}
+    requires std::signed_integral<T> ||(std::unsigned_integral<T> && sizeof(T) < 8 && !std::same_as<T, bool>)Value(T n)
+        : v_(static_cast<std::int64_t>(n)) {}
     Value(double d) : v_(d) {}
     Value(bool b) : v_(b) {}
     Value(List l) : v_(std::move(l)) {}

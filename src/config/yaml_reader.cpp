@@ -19,9 +19,9 @@ constexpr std::string_view kTagPrefix = "tag:yaml.org,2002:";
 struct Node {
     enum class Kind { Scalar, Sequence, Mapping };
     Kind kind = Kind::Scalar;
-    std::string text;     // scalar content
-    bool plain = false;   // a plain scalar, resolved by the core schema
-    std::string tag;      // empty when the node has none
+    std::string text;            // scalar content
+    bool plain = false;          // a plain scalar, resolved by the core schema
+    std::string tag;             // empty when the node has none
     std::vector<Node> children;  // sequence items; mapping keys and values in turn
 };
 
@@ -102,8 +102,7 @@ private:
             }
             case YAML_ALIAS_EVENT: {
                 const auto it = anchors_.find(optional_text(event.data.alias.anchor));
-                if (it == anchors_.end())
-                    return fail("unknown anchor at " + mark_text(event.start_mark));
+                if (it == anchors_.end()) return fail("unknown anchor at " + mark_text(event.start_mark));
                 // A small document must not unfold into a huge one through nested aliases.
                 expanded_ += it->second.size;
                 if (expanded_ > 100 * events_ + 1000) return fail("repetition limit exceeded");
@@ -164,8 +163,7 @@ Result<Value> decode_scalar(const Node& node) {
         };
         return std::visit(Visitor{node}, resolve_plain_scalar(node.text));
     }
-    if (node.tag.empty() || node.tag == "!" || node.tag == std::string(kTagPrefix) + "str")
-        return Value(node.text);
+    if (node.tag.empty() || node.tag == "!" || node.tag == std::string(kTagPrefix) + "str") return Value(node.text);
 
     // An explicit core tag allows only the readings of its own type.
     const PlainScalar plain = resolve_plain_scalar(node.text);
@@ -174,8 +172,7 @@ Result<Value> decode_scalar(const Node& node) {
         const std::string_view type = tag.substr(kTagPrefix.size());
         if (type == "null" && std::holds_alternative<PlainNull>(plain)) return Value();
         if (type == "bool" && std::holds_alternative<bool>(plain)) return Value(std::get<bool>(plain));
-        if (type == "int" && std::holds_alternative<std::int64_t>(plain))
-            return Value(std::get<std::int64_t>(plain));
+        if (type == "int" && std::holds_alternative<std::int64_t>(plain)) return Value(std::get<std::int64_t>(plain));
         if (type == "int" && std::holds_alternative<PlainUnsigned>(plain))
             return Value(static_cast<double>(std::get<PlainUnsigned>(plain).value));
         if (type == "float") {
@@ -236,8 +233,7 @@ std::string unexpected_root(const Node& root) {
 Result<Document> parse_config_yaml(std::string_view text) {
     const std::vector<Node> documents = TRY(TreeBuilder().build(text));
     if (documents.empty()) return fail("EOF while parsing a value");
-    if (documents.size() > 1)
-        return fail("deserializing from YAML containing more than one document is not supported");
+    if (documents.size() > 1) return fail("deserializing from YAML containing more than one document is not supported");
 
     const Node& root = documents.front();
     // A document left empty ("---" alone) is an empty settings document.

@@ -131,8 +131,7 @@ std::optional<double> decimal_float(std::string_view text) {
         } else {
             const std::size_t point = s.substr(0, mantissa_end).find('.');
             const std::size_t int_end = point == std::string_view::npos ? mantissa_end : point;
-            magnitude = k < int_end ? static_cast<long long>(int_end - k)
-                                    : -static_cast<long long>(k - int_end - 1);
+            magnitude = k < int_end ? static_cast<long long>(int_end - k) : -static_cast<long long>(k - int_end - 1);
             if (mantissa_end < s.size()) {
                 std::string_view exp = s.substr(mantissa_end + 1);
                 const bool exp_negative = exp[0] == '-';

@@ -75,8 +75,7 @@ private:
     Result<void> scalar(std::string_view text, yaml_scalar_style_t style) {
         if (text.size() > static_cast<std::size_t>(INT_MAX)) return fail("text too long for the YAML writer");
         yaml_event_t event;
-        if (!yaml_scalar_event_initialize(&event, nullptr, nullptr,
-                                          reinterpret_cast<const yaml_char_t*>(text.data()),
+        if (!yaml_scalar_event_initialize(&event, nullptr, nullptr, reinterpret_cast<const yaml_char_t*>(text.data()),
                                           static_cast<int>(text.size()), 1, 1, style))
             return fail("the YAML writer takes only valid UTF-8 text");
         return emit(event);
@@ -88,8 +87,7 @@ private:
     // feeds become literal blocks. libyaml itself quotes anything that cannot stay plain
     // and falls back to double quotes where a block or single quotes cannot carry it.
     Result<void> text(const std::string& s) {
-        if (s.find('\n') != std::string::npos && only_line_feed_breaks(s))
-            return scalar(s, YAML_LITERAL_SCALAR_STYLE);
+        if (s.find('\n') != std::string::npos && only_line_feed_breaks(s)) return scalar(s, YAML_LITERAL_SCALAR_STYLE);
         if (!reads_as_text(s)) return scalar(s, YAML_SINGLE_QUOTED_SCALAR_STYLE);
         return scalar(s, YAML_ANY_SCALAR_STYLE);
     }

@@ -25,14 +25,14 @@ constexpr const char* kDevUrl = "http://localhost:1420/";
 constexpr const char* kUpdateServiceUrl = "https://updates.kestrune-desk.example/v1/manifest";
 constexpr const char* kUpdateKeyParameter = "accessKey";
 // The project's address comes from data/project.json, which the page reads as well.
-constexpr const char* kReleasesUrl =
-    "https://" KESTRUNE_PROJECT_HOST "/" KESTRUNE_PROJECT_OWNER "/" KESTRUNE_PROJECT_REPOSITORY
-    "/releases/latest/download/latest.json";
+constexpr const char* kReleasesUrl = "https://" KESTRUNE_PROJECT_HOST "/" KESTRUNE_PROJECT_OWNER
+                                     "/" KESTRUNE_PROJECT_REPOSITORY "/releases/latest/download/latest.json";
 
 // The minisign public key (Base64 of the key file's two lines) that every update must be
 // signed with. Replacing the release key means building anew.
 constexpr const char* kUpdaterPublicKey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMzcxM0REOUM0MkYyRjZCQQpSV1M2OXZKQ25OMFROMm00ODVsT0daeVN5U1d4K2ZRYmlrV0szOVhHKzVKTUhsTWlmZEtBRFBoRgo=";
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMzcxM0REOUM0MkYyRjZCQQpSV1M2OXZKQ25OMFROMm00ODVsT0daeVN5U1d4K2"
+    "ZRYmlrV0szOVhHKzVKTUhsTWlmZEtBRFBoRgo=";
 
 Result<std::uint64_t> parse_number(std::string_view s) {
     std::uint64_t v = 0;

@@ -76,7 +76,7 @@ struct SemVer {
 };
 
 struct BuildConfig {
-    Url dev_url;                           // only a development build would load from there
+    Url dev_url;                            // only a development build would load from there
     std::string frontend_dist = "../dist";  // the page's build output, embedded at build time
 };
 
@@ -121,8 +121,7 @@ struct UpdaterSettings {
 };
 
 // Assembles the context. Fails only when a built-in value does not convert.
-[[nodiscard]] Result<AppContext> generate_app_context(const UpdaterSettings& settings,
-                                                     const PageFiles& page);
+[[nodiscard]] Result<AppContext> generate_app_context(const UpdaterSettings& settings, const PageFiles& page);
 
 [[nodiscard]] Result<SemVer> parse_semver(std::string_view text);
 [[nodiscard]] Result<Url> parse_url(std::string_view text);
@@ -130,7 +129,6 @@ struct UpdaterSettings {
 // Runs `generate_app_context` on a thread of its own with an 8 MiB stack and waits for it.
 // Writes the start-up failure to standard error and ends the process with status 101 when
 // the thread cannot start or the context cannot be built.
-[[nodiscard]] AppContext build_app_context_or_exit(const UpdaterSettings& settings,
-                                                   const PageFiles& page);
+[[nodiscard]] AppContext build_app_context_or_exit(const UpdaterSettings& settings, const PageFiles& page);
 
 }  // namespace kestrune::context

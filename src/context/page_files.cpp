@@ -38,8 +38,8 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
     for (;;) {
         std::uint8_t* next_out = buffer;
         std::size_t avail_out = kBuffer;
-        const auto result = BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out,
-                                                          &next_out, nullptr);
+        const auto result =
+            BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
         out.insert(out.end(), buffer, next_out);
         if (result == BROTLI_DECODER_RESULT_SUCCESS) {
             // Trailing bytes after the stream mean it is not what the table stored.

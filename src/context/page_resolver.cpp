@@ -52,12 +52,12 @@ std::string content_type_for(std::string_view key, std::span<const std::uint8_t>
         std::string_view type;
     };
     static constexpr Kind kKinds[] = {
-        {".html", "text/html"},  {".htm", "text/html"},      {".js", "text/javascript"},
-        {".mjs", "text/javascript"}, {".css", "text/css"},   {".json", "application/json"},
-        {".svg", "image/svg+xml"}, {".png", "image/png"},     {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"}, {".gif", "image/gif"},       {".webp", "image/webp"},
-        {".ico", "image/x-icon"}, {".woff2", "font/woff2"},   {".woff", "font/woff"},
-        {".ttf", "font/ttf"},    {".otf", "font/otf"},        {".txt", "text/plain"},
+        {".html", "text/html"},        {".htm", "text/html"},    {".js", "text/javascript"},
+        {".mjs", "text/javascript"},   {".css", "text/css"},     {".json", "application/json"},
+        {".svg", "image/svg+xml"},     {".png", "image/png"},    {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},       {".gif", "image/gif"},    {".webp", "image/webp"},
+        {".ico", "image/x-icon"},      {".woff2", "font/woff2"}, {".woff", "font/woff"},
+        {".ttf", "font/ttf"},          {".otf", "font/otf"},     {".txt", "text/plain"},
         {".wasm", "application/wasm"},
     };
     for (const Kind& k : kKinds) {

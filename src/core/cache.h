@@ -17,7 +17,7 @@ template <class K, class V, class Hash = std::hash<K>>
 class Cache {
 public:
     struct Options {
-        std::optional<std::size_t> capacity;      // none: unbounded
+        std::optional<std::size_t> capacity;          // none: unbounded
         std::optional<Clock::duration> time_to_live;  // none: entries never expire
     };
 

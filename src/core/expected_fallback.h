@@ -29,9 +29,9 @@ public:
 
     expected() requires std::is_default_constructible_v<T> : v_(std::in_place_index<0>) {}
     template <class U = T>
-        requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::decay_t<U>, expected>) &&
-                 (!std::is_same_v<std::decay_t<U>, unexpected<E>>)
-    expected(U&& v) : v_(std::in_place_index<0>, std::forward<U>(v)) {}
+    requires std::is_constructible_v<T, U&&> &&
+        (!std::is_same_v<std::decay_t<U>, expected>)&&(!std::is_same_v<std::decay_t<U>, unexpected<E>>)expected(U&& v)
+        : v_(std::in_place_index<0>, std::forward<U>(v)) {}
     template <class G>
     expected(unexpected<G> u) : v_(std::in_place_index<1>, std::move(u).error()) {}
 
@@ -49,7 +49,9 @@ public:
     const E& error() const& { return std::get<1>(v_); }
     E&& error() && { return std::get<1>(std::move(v_)); }
     template <class U>
-    T value_or(U&& u) const& { return has_value() ? value() : static_cast<T>(std::forward<U>(u)); }
+    T value_or(U&& u) const& {
+        return has_value() ? value() : static_cast<T>(std::forward<U>(u));
+    }
 
 private:
     std::variant<T, E> v_;

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -30,8 +30,7 @@ struct Filter {
 
 std::optional<Level> parse_level(std::string_view s) {
     std::string lower(s);
-    std::ranges::transform(lower, lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower == "off") return Level::Off;
     if (lower == "error") return Level::Error;
     if (lower == "warn") return Level::Warn;
@@ -119,9 +118,8 @@ Parsed parse_filter(std::string_view spec) {
     // raises one module, or whose every directive was a typo, never silences the errors.
     if (std::ranges::none_of(filter.directives, [](const Directive& d) { return d.target.empty(); }))
         filter.directives.push_back({"", Level::Info});
-    std::ranges::stable_sort(filter.directives, [](const Directive& a, const Directive& b) {
-        return a.target.size() > b.target.size();
-    });
+    std::ranges::stable_sort(filter.directives,
+                             [](const Directive& a, const Directive& b) { return a.target.size() > b.target.size(); });
     filter.max_level = Level::Off;
     for (const auto& d : filter.directives) filter.max_level = std::max(filter.max_level, d.level);
     return parsed;
@@ -212,8 +210,8 @@ std::string_view level_name(Level level) {
     return "OFF";
 }
 
-std::string format_line(std::chrono::system_clock::time_point when, Level level, const char* file,
-                        unsigned line, std::string_view message) {
+std::string format_line(std::chrono::system_clock::time_point when, Level level, const char* file, unsigned line,
+                        std::string_view message) {
     // Whatever a message echoes (a client document, a name from the page), the line stays
     // readable and the log cannot be flooded by one record.
     constexpr std::size_t kMaxMessage = kMaxLineBytes - 128;
@@ -225,13 +223,12 @@ std::string format_line(std::chrono::system_clock::time_point when, Level level,
     std::tm tm{};
     gmtime_r(&t, &tm);
     const std::string_view file_name = file ? text::base_name(file) : std::string_view("unknown");
-    return fmt::format("[{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z {} {}:{}] {}\n",
-                       tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                       tm.tm_sec, millis, level_name(level), file_name, line, text::cut(message, kMaxMessage));
+    return fmt::format("[{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z {} {}:{}] {}\n", tm.tm_year + 1900, tm.tm_mon + 1,
+                       tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis, level_name(level), file_name, line,
+                       text::cut(message, kMaxMessage));
 }
 
-void write(Level level, std::string_view target, const char* file, unsigned line,
-           std::string_view message) {
+void write(Level level, std::string_view target, const char* file, unsigned line, std::string_view message) {
     if (!enabled(level, target)) return;
     write_line(format_line(std::chrono::system_clock::now(), level, file, line, message));
 }

@@ -36,15 +36,14 @@ std::vector<std::string> set_filter(std::string_view spec);
 
 // Writes one record when its level is enabled for its target. `file` may be null
 // ("unknown") and `line` 0.
-void write(Level level, std::string_view target, const char* file, unsigned line,
-           std::string_view message);
+void write(Level level, std::string_view target, const char* file, unsigned line, std::string_view message);
 
 // No line is longer: a longer message is cut, with a marker saying how much was left out.
 inline constexpr std::size_t kMaxLineBytes = 4096;
 
 // The line of one record, line feed included. Exposed for tests.
-[[nodiscard]] std::string format_line(std::chrono::system_clock::time_point when, Level level,
-                                      const char* file, unsigned line, std::string_view message);
+[[nodiscard]] std::string format_line(std::chrono::system_clock::time_point when, Level level, const char* file,
+                                      unsigned line, std::string_view message);
 
 [[nodiscard]] std::string_view level_name(Level level);
 

@@ -42,18 +42,16 @@ using Result = expected<T, std::string>;
 
 // Unwraps a Result or returns its error from the enclosing function (which must
 // return some Result). Works in expressions: `auto v = TRY(load());`.
-#define TRY(expr)                                                   \
-    __extension__({                                                 \
-        auto&& _kestrune_try = (expr);                              \
-        if (!_kestrune_try.has_value())                             \
-            return ::kestrune::fail(std::move(_kestrune_try).error()); \
-        std::move(_kestrune_try).value();                           \
+#define TRY(expr)                                                                                  \
+    __extension__({                                                                                \
+        auto&& _kestrune_try = (expr);                                                             \
+        if (!_kestrune_try.has_value()) return ::kestrune::fail(std::move(_kestrune_try).error()); \
+        std::move(_kestrune_try).value();                                                          \
     })
 
 // Same for Result<void> and for statements whose value is not needed.
-#define TRY_VOID(expr)                                              \
-    do {                                                            \
-        auto&& _kestrune_try = (expr);                              \
-        if (!_kestrune_try.has_value())                             \
-            return ::kestrune::fail(std::move(_kestrune_try).error()); \
+#define TRY_VOID(expr)                                                                             \
+    do {                                                                                           \
+        auto&& _kestrune_try = (expr);                                                             \
+        if (!_kestrune_try.has_value()) return ::kestrune::fail(std::move(_kestrune_try).error()); \
     } while (0)

@@ -11,11 +11,16 @@ namespace kestrune::fandom {
 
 std::string aram_balance_json(const AramBalance& record) {
     const std::pair<std::string_view, const std::optional<double>*> fields[] = {
-        {"dmg_dealt", &record.dmg_dealt},         {"dmg_taken", &record.dmg_taken},
-        {"healing", &record.healing},             {"shielding", &record.shielding},
-        {"ability_haste", &record.ability_haste}, {"mana_regen", &record.mana_regen},
-        {"energy_regen", &record.energy_regen},   {"attack_speed", &record.attack_speed},
-        {"movement_speed", &record.movement_speed}, {"tenacity", &record.tenacity},
+        {"dmg_dealt", &record.dmg_dealt},
+        {"dmg_taken", &record.dmg_taken},
+        {"healing", &record.healing},
+        {"shielding", &record.shielding},
+        {"ability_haste", &record.ability_haste},
+        {"mana_regen", &record.mana_regen},
+        {"energy_regen", &record.energy_regen},
+        {"attack_speed", &record.attack_speed},
+        {"movement_speed", &record.movement_speed},
+        {"tenacity", &record.tenacity},
     };
     std::string out = "{";
     for (const auto& [key, value] : fields) {

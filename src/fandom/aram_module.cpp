@@ -21,7 +21,7 @@ namespace kestrune::fandom {
 namespace {
 
 constexpr const char* kChunkName = "=ChampionData";
-constexpr int kHookEvery = 1000;             // instructions between two clock reads
+constexpr int kHookEvery = 1000;              // instructions between two clock reads
 constexpr std::size_t kMaxErrorBytes = 4096;  // of a Lua error text that we pass on
 
 // What the allocator and the hook of one state share; it outlives the state.
@@ -59,9 +59,12 @@ Sandbox& sandbox_of(lua_State* L) {
 void on_count(lua_State* L, lua_Debug*) {
     Sandbox& sandbox = sandbox_of(L);
     if (!sandbox.timed_out && !sandbox.stopped) {
-        if (sandbox.stop.stop_requested()) sandbox.stopped = true;
-        else if (std::chrono::steady_clock::now() >= sandbox.deadline) sandbox.timed_out = true;
-        else return;
+        if (sandbox.stop.stop_requested())
+            sandbox.stopped = true;
+        else if (std::chrono::steady_clock::now() >= sandbox.deadline)
+            sandbox.timed_out = true;
+        else
+            return;
         lua_sethook(L, on_count, LUA_MASKCOUNT, 1);
     }
     luaL_error(L, sandbox.stopped ? "the evaluation was stopped" : "time limit exceeded");
@@ -127,8 +130,10 @@ int open_libraries(lua_State* L) {
 int message_handler(lua_State* L) {
     const char* message = lua_tostring(L, 1);
     if (message == nullptr) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) message = lua_tostring(L, -1);
-        else message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            message = lua_tostring(L, -1);
+        else
+            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     }
     luaL_traceback(L, L, message, 1);
     return 1;

@@ -28,7 +28,8 @@ void run_aram_refresh_loop(AppState& state, const AramFetch& fetch, std::stop_to
 }
 
 void refresh_aram_balance_loop(AppHandle app, std::stop_token stop) {
-    run_aram_refresh_loop(app.state(), [](std::stop_token s) { return fetch_fandom_aram_data(s); }, stop);
+    run_aram_refresh_loop(
+        app.state(), [](std::stop_token s) { return fetch_fandom_aram_data(s); }, stop);
 }
 
 }  // namespace kestrune::fandom

@@ -43,7 +43,9 @@ std::string fandom_url() {
     return url != nullptr && *url != '\0' ? std::string(url) : std::string(kDefaultFandomUrl);
 }
 
-Result<AramBalanceMap> fetch_fandom_aram_data(std::stop_token stop) { return fetch_fandom_aram_data({}, std::move(stop)); }
+Result<AramBalanceMap> fetch_fandom_aram_data(std::stop_token stop) {
+    return fetch_fandom_aram_data({}, std::move(stop));
+}
 
 Result<AramBalanceMap> fetch_fandom_aram_data(const PageEvaluation& evaluation, std::stop_token stop) {
     const std::string url = fandom_url();

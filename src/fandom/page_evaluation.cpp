@@ -14,8 +14,8 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,10 +48,9 @@ constexpr std::size_t kMaxPageBytes = std::size_t{256} << 20;  // three times th
 constexpr auto kKillGrace = std::chrono::seconds(1);
 
 constexpr std::array<std::optional<double> AramBalance::*, 10> kFields = {
-    &AramBalance::dmg_dealt,    &AramBalance::dmg_taken,      &AramBalance::healing,
-    &AramBalance::shielding,    &AramBalance::ability_haste,  &AramBalance::mana_regen,
-    &AramBalance::energy_regen, &AramBalance::attack_speed,   &AramBalance::movement_speed,
-    &AramBalance::tenacity,
+    &AramBalance::dmg_dealt,      &AramBalance::dmg_taken,  &AramBalance::healing,      &AramBalance::shielding,
+    &AramBalance::ability_haste,  &AramBalance::mana_regen, &AramBalance::energy_regen, &AramBalance::attack_speed,
+    &AramBalance::movement_speed, &AramBalance::tenacity,
 };
 
 std::string errno_text(int error) { return std::strerror(error); }
@@ -335,8 +334,9 @@ Result<AramBalanceMap> evaluate_wiki_page(std::string_view html, const PageEvalu
     bool evaluating = false;
     auto deadline = std::chrono::steady_clock::now() + evaluation.max_parse_time;
     const auto out_of_time = [&] {
-        return evaluating ? ran_too_long(evaluation.lua)
-                          : fmt::format("Could not parse the Fandom page in {:g} s", seconds_of(evaluation.max_parse_time));
+        return evaluating
+                   ? ran_too_long(evaluation.lua)
+                   : fmt::format("Could not parse the Fandom page in {:g} s", seconds_of(evaluation.max_parse_time));
     };
 
     for (;;) {

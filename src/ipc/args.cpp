@@ -22,12 +22,9 @@ std::string describe_unexpected(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null: return "null";
         case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
-        case Json::value_t::number_integer:
-            return fmt::format("integer `{}`", value.get<std::int64_t>());
-        case Json::value_t::number_unsigned:
-            return fmt::format("integer `{}`", value.get<std::uint64_t>());
-        case Json::value_t::number_float:
-            return fmt::format("floating point `{}`", float_text(value.get<double>()));
+        case Json::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
+        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
+        case Json::value_t::number_float: return fmt::format("floating point `{}`", float_text(value.get<double>()));
         case Json::value_t::string:
             // A page may send any length; the error echoes only the start.
             return fmt::format("string {}", text::debug_quote(text::cut(value.get_ref<const std::string&>())));
@@ -53,9 +50,8 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 
 Result<const Json*> find_arg(const Payload& payload, std::string_view command, std::string_view key) {
     if (std::holds_alternative<BytesPayload>(payload)) {
-        return fail(fmt::format(
-            "command {} expected a value for key {} but the IPC call used a bytes payload", command,
-            key));
+        return fail(
+            fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command, key));
     }
     const Json& object = std::get<Json>(payload);
     if (object.is_object()) {

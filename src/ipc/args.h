@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ipc/invocation.h"
 #include "core/result.h"
+#include "ipc/invocation.h"
 
 namespace kestrune::ipc {
 
@@ -39,16 +39,13 @@ struct ArgDecoder<Json> {
 [[nodiscard]] std::string invalid_value(const Json& value, std::string_view expected);
 
 // The member `key` of the payload, or the missing-key or bytes-payload text.
-[[nodiscard]] Result<const Json*> find_arg(const Payload& payload, std::string_view command,
-                                           std::string_view key);
+[[nodiscard]] Result<const Json*> find_arg(const Payload& payload, std::string_view command, std::string_view key);
 
 // The text that reaches the page when argument `key` of `command` fails with `reason`.
-[[nodiscard]] std::string invalid_args(std::string_view key, std::string_view command,
-                                       std::string_view reason);
+[[nodiscard]] std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
 
 template <class T>
-[[nodiscard]] Result<T> decode_arg(const Payload& payload, std::string_view command,
-                                   std::string_view key) {
+[[nodiscard]] Result<T> decode_arg(const Payload& payload, std::string_view command, std::string_view key) {
     auto found = find_arg(payload, command, key);
     if (!found) return fail(invalid_args(key, command, found.error()));
     auto value = ArgDecoder<T>::decode(**found);

@@ -36,17 +36,11 @@ std::string encode(const J& payload) {
 
 }  // namespace
 
-void emit_event(std::string_view name, const nlohmann::ordered_json& payload) {
-    emit_text(name, encode(payload));
-}
+void emit_event(std::string_view name, const nlohmann::ordered_json& payload) { emit_text(name, encode(payload)); }
 
-void emit_event(std::string_view name, const nlohmann::json& payload) {
-    emit_text(name, encode(payload));
-}
+void emit_event(std::string_view name, const nlohmann::json& payload) { emit_text(name, encode(payload)); }
 
-void emit_event_text(std::string_view name, std::string payload_json) {
-    emit_text(name, std::move(payload_json));
-}
+void emit_event_text(std::string_view name, std::string payload_json) { emit_text(name, std::move(payload_json)); }
 
 const EventHold::Event& EventHold::hold(std::string name, std::string payload_json) {
     std::erase_if(held_, [&](const Event& e) { return e.name == name; });

@@ -202,8 +202,7 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
     curl_blob ca{};
     if (options.root_ca_pem) {
         // Only the given root is trusted, never the system's as well.
-        ca = curl_blob{const_cast<char*>(options.root_ca_pem->data()), options.root_ca_pem->size(),
-                       CURL_BLOB_NOCOPY};
+        ca = curl_blob{const_cast<char*>(options.root_ca_pem->data()), options.root_ca_pem->size(), CURL_BLOB_NOCOPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
         curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
@@ -280,8 +279,9 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
     } else if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) {
         // The address itself was checked above, so an unsupported scheme came from a redirect.
         r.outcome = Outcome::BadRedirect;
-        r.error = result == CURLE_TOO_MANY_REDIRECTS ? fmt::format("too many redirects (more than {})", options.max_redirects)
-                                                     : "redirect to a scheme other than https";
+        r.error = result == CURLE_TOO_MANY_REDIRECTS
+                      ? fmt::format("too many redirects (more than {})", options.max_redirects)
+                      : "redirect to a scheme other than https";
     } else {
         r.outcome = t.head_done ? Outcome::BodyBroken : Outcome::NoAnswer;
         r.error = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(result);
@@ -319,8 +319,10 @@ std::string redacted_url(std::string_view url) {
         if (authority_end == std::string_view::npos) authority_end = url.size();
         const auto at = url.substr(authority_start, authority_end - authority_start).rfind('@');
         out.append(url.substr(0, authority_start));
-        if (at != std::string_view::npos) url.remove_prefix(authority_start + at + 1);
-        else url.remove_prefix(authority_start);
+        if (at != std::string_view::npos)
+            url.remove_prefix(authority_start + at + 1);
+        else
+            url.remove_prefix(authority_start);
     }
     out.append(url);
     if (out.size() > kMaxUrlInText) {

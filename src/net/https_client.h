@@ -63,7 +63,7 @@ struct HttpsResponse {
     long status = 0;
     std::optional<std::string> content_type;  // the raw value of the final answer's header
     std::string body;
-    std::string error;  // the cause when not Complete
+    std::string error;           // the cause when not Complete
     bool body_over_cap = false;  // BodyBroken because the body passed `max_body_bytes`
 };
 

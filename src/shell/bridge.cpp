@@ -116,8 +116,7 @@ void deliver_event(App::Impl& impl, const ipc::EventHold::Event& event) {
         "(function(k){{if(k&&typeof k.deliver==='function')try{{k.deliver({},{},{});}}catch(e){{}}}})"
         "(window.__KESTRUNE__)",
         event.seq, js_string(event.name), js_string(event.payload_json));
-    webkit_web_view_evaluate_javascript(impl.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
+    webkit_web_view_evaluate_javascript(impl.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A reply kept until the answer arrives; the reply string is built in the message's context.
@@ -280,9 +279,9 @@ bool is_page_uri(const char* uri) {
 void install_bridge(App::Impl& impl) {
     impl.bridge_token = random_token();
     impl.content_manager = webkit_user_content_manager_new();
-    WebKitUserScript* script = webkit_user_script_new(
-        bridge_script(impl.bridge_token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(bridge_script(impl.bridge_token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(impl.content_manager, script);
     webkit_user_script_unref(script);
     g_signal_connect(impl.content_manager, "script-message-with-reply-received::ipc", G_CALLBACK(on_message), &impl);

@@ -46,16 +46,16 @@ struct Grant {
 // ---- the data the table is resolved from ----
 
 struct ManifestPermission {
-    std::string name;                    // "allow-close", "default" (a set when `members` is set)
-    std::vector<std::string> allow;      // operations
+    std::string name;                // "allow-close", "default" (a set when `members` is set)
+    std::vector<std::string> allow;  // operations
     std::vector<std::string> deny;
-    std::vector<std::string> members;    // for a set: permission names, "area:name" for another area
+    std::vector<std::string> members;      // for a set: permission names, "area:name" for another area
     std::vector<std::string> scope_allow;  // URL patterns of a permission that holds a scope
     bool is_set = false;
 };
 
 struct Manifest {
-    std::string area;        // "core:window", "opener"
+    std::string area;          // "core:window", "opener"
     std::string command_area;  // the area in operation names: "window", "opener"
     std::vector<ManifestPermission> permissions;
 };

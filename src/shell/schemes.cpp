@@ -133,8 +133,7 @@ void register_schemes(App::Impl& impl) {
     webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
     for (auto& [scheme, handler] : impl.schemes) {
-        webkit_web_context_register_uri_scheme(impl.web_context, scheme.c_str(), on_custom_request, &handler,
-                                               nullptr);
+        webkit_web_context_register_uri_scheme(impl.web_context, scheme.c_str(), on_custom_request, &handler, nullptr);
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }

@@ -255,10 +255,9 @@ WebKitHardwareAccelerationPolicy acceleration_policy() {
 
 void build_view(App::Impl& impl) {
     const context::WindowConfig& w = impl.context.window;
-    impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.web_context,
-                                             "user-content-manager", impl.content_manager,
-                                             "is-controlled-by-automation", impl.options.automation ? TRUE : FALSE,
-                                             nullptr));
+    impl.view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", impl.web_context, "user-content-manager", impl.content_manager,
+        "is-controlled-by-automation", impl.options.automation ? TRUE : FALSE, nullptr));
     WebKitSettings* s = webkit_web_view_get_settings(impl.view);
     webkit_settings_set_enable_javascript(s, w.javascript_enabled);
     webkit_settings_set_enable_developer_extras(s, w.devtools);

@@ -59,7 +59,7 @@ struct App::Impl {
     std::deque<std::chrono::steady_clock::time_point> page_reloads;
     bool reload_pending = false;
     std::shared_ptr<UpdaterService> updater;  // made on the first updater operation
-    std::filesystem::path executable;          // read at start: an update renames over it
+    std::filesystem::path executable;         // read at start: an update renames over it
     int exit_code = 0;
     bool restart = false;
     bool closed = false;

@@ -23,7 +23,8 @@ Result<std::string> required_text(const nlohmann::ordered_json& doc, const char*
     if (it == doc.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
         return fail(fmt::format("the manifest has no \"{}\"", key));
     }
-    if (it->get_ref<const std::string&>().size() > max) return fail(fmt::format("the manifest's \"{}\" is too long", key));
+    if (it->get_ref<const std::string&>().size() > max)
+        return fail(fmt::format("the manifest's \"{}\" is too long", key));
     return it->get<std::string>();
 }
 
@@ -32,10 +33,11 @@ Result<std::string> required_text(const nlohmann::ordered_json& doc, const char*
 Result<Manifest> parse_manifest(std::string_view body, std::string_view platform) {
     nlohmann::ordered_json doc;
     try {
-        doc = nlohmann::ordered_json::parse(body, [](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
-            if (depth > kMaxDepth) throw TooDeep{};
-            return true;
-        });
+        doc = nlohmann::ordered_json::parse(
+            body, [](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
+                if (depth > kMaxDepth) throw TooDeep{};
+                return true;
+            });
     } catch (const TooDeep&) {
         return fail("the manifest is nested too deeply");
     } catch (const nlohmann::json::exception&) {

@@ -88,7 +88,8 @@ Result<void> PublicKey::verify(std::string_view data, std::string_view signature
     if (trusted.size() > kMaxTrustedComment) return fail(kMalformed);
 
     const bool prehashed = (*sig)[0] == 'E' && (*sig)[1] == 'D';
-    if (!prehashed && !((*sig)[0] == 'E' && (*sig)[1] == 'd')) return fail("the update signature uses an unknown algorithm");
+    if (!prehashed && !((*sig)[0] == 'E' && (*sig)[1] == 'd'))
+        return fail("the update signature uses an unknown algorithm");
     if (std::memcmp(sig->data() + 2, key_id_.data(), key_id_.size()) != 0) {
         return fail("the update is signed by another key than the built-in one");
     }
@@ -97,12 +98,12 @@ Result<void> PublicKey::verify(std::string_view data, std::string_view signature
     int checked = -1;
     if (prehashed) {
         std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-        crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                           nullptr, 0);
+        crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(data.data()),
+                           data.size(), nullptr, 0);
         checked = crypto_sign_verify_detached(signature, digest.data(), digest.size(), key_.data());
     } else {
-        checked = crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                                              key_.data());
+        checked = crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(data.data()),
+                                              data.size(), key_.data());
     }
     if (checked != 0) return fail("the update signature does not match the downloaded file");
 

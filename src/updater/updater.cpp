@@ -126,7 +126,8 @@ Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, 
     return std::optional<Update>(std::move(u));
 }
 
-Result<std::string> Updater::download(const Update& update, const DownloadProgress& progress, std::stop_token stop) const {
+Result<std::string> Updater::download(const Update& update, const DownloadProgress& progress,
+                                      std::stop_token stop) const {
     // A missing or broken key refuses every update, before anything is fetched.
     const auto key = TRY(PublicKey::load(config_.pubkey));
     if (!is_https(update.download_url)) return fail("the update package address is not an https address");
@@ -159,7 +160,8 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
     if (r.outcome != net::HttpsResponse::Outcome::Complete) {
         return fail(fmt::format("the update download failed: {}", r.error));
     }
-    if (r.status != 200) return fail(fmt::format("the update download failed: the server answered with status {}", r.status));
+    if (r.status != 200)
+        return fail(fmt::format("the update download failed: the server answered with status {}", r.status));
     if (!started) emit_start(r.body.size());
     emit_chunk(r.body.size());
     if (progress) progress({DownloadEvent::Kind::Finished, std::nullopt, 0});

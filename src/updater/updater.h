@@ -25,9 +25,9 @@ struct UpdaterConfig {
     std::string current_version;
     std::string target = "linux";
     std::string arch = "x86_64";
-    std::string header_key;                  // sent as "X-AccessKey" to the first endpoint only
+    std::string header_key;                             // sent as "X-AccessKey" to the first endpoint only
     std::optional<std::filesystem::path> root_ca_file;  // a PEM root; none: the system's store
-    long package_stall_ms = 30'000;  // no byte for this long ends the download
+    long package_stall_ms = 30'000;                     // no byte for this long ends the download
     std::size_t max_package_bytes = 256u << 20;
 
     // The "updater" section of the application context plus what only the environment gives:

@@ -12,10 +12,9 @@ namespace {
 
 TEST(DisplayNames, QueueNamesAreExactWithUnknownForMissingQueues) {
     const std::pair<std::int32_t, std::string> cases[] = {
-        {0, "其他"},      {420, "单双排"},  {430, "匹配"},       {440, "灵活排"},
-        {450, "大乱斗"},  {490, "匹配"},    {890, "人机"},       {900, "无限乱斗"},
-        {1700, "斗魂竞技场"}, {1900, "无限火力"}, {2400, "海克斯乱斗"}, {1090, "未知"},
-        {-1, "未知"},     {421, "未知"},
+        {0, "其他"},          {420, "单双排"}, {430, "匹配"},     {440, "灵活排"},      {450, "大乱斗"},
+        {490, "匹配"},        {890, "人机"},   {900, "无限乱斗"}, {1700, "斗魂竞技场"}, {1900, "无限火力"},
+        {2400, "海克斯乱斗"}, {1090, "未知"},  {-1, "未知"},      {421, "未知"},
     };
     std::vector<lcu::model::Game> games;
     for (const auto& [queue, name] : cases) games.push_back(test::game(queue, queue, std::nullopt));
@@ -37,7 +36,7 @@ TEST(DisplayNames, RankNamesFallBackToOtherAndNone) {
         {"RANKED_FLEX_SR", "EMERALD", "灵活组排", "流光翡翠"},
         {"", "UNRANKED", "其他", "无"},
         {"", "", "其他", "无"},
-        {"RANKED_TFT", "iron", "其他", "无"},          // exact, case-sensitive
+        {"RANKED_TFT", "iron", "其他", "无"},  // exact, case-sensitive
         {"ranked_solo_5x5", "Gold", "其他", "无"},
     };
     for (const auto& c : cases) {

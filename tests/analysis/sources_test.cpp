@@ -66,8 +66,8 @@ TEST(ByName, AKnownNameRunsTheAnalysisWithItsPuuid) {
     const auto sources = client.sources();
     EXPECT_EQ(*by_name<get_platform_name_by_puuid>(sources, "Kestrel#1001"), "艾欧尼亚");
     EXPECT_EQ(*by_name<get_win_rate_by_puuid_mode>(sources, "Kestrel#1001", 420), (WinRate{1, 0, 100}));
-    EXPECT_EQ(client.asked, (std::vector<std::string>{"name Kestrel#1001", "history p-me 0 1",
-                                                      "name Kestrel#1001", "history p-me 0 49"}));
+    EXPECT_EQ(client.asked, (std::vector<std::string>{"name Kestrel#1001", "history p-me 0 1", "name Kestrel#1001",
+                                                      "history p-me 0 49"}));
 
     client.rank_error = "请求失败或认证失效";
     EXPECT_EQ(by_name<get_rank_by_puuid>(sources, "Kestrel#1001").error(),
@@ -91,8 +91,8 @@ TEST(FilteredHistory, TheNameIsLookedUpOnlyWhenABatchIsRead) {
         ASSERT_TRUE(kept.has_value()) << kept.error();
         ASSERT_EQ(kept->games.games.size(), 1u);
         EXPECT_EQ(kept->games.games[0].game_id, 2);
-        EXPECT_EQ(client.asked, (std::vector<std::string>{"name Kestrel#1001", "history p-me 0 49", "details 2",
-                                                          "details 1"}));
+        EXPECT_EQ(client.asked,
+                  (std::vector<std::string>{"name Kestrel#1001", "history p-me 0 49", "details 2", "details 1"}));
     }
     {
         FixtureClient client;

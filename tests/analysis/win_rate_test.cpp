@@ -56,8 +56,8 @@ TEST(HistoryFilter, QueueAndChampionBelowOneMatchEverything) {
         bool game_passes, empty_passes;
     };
     const Case cases[] = {
-        {0, 0, true, true},    {-5, -5, true, true},  {420, 0, true, true},  {450, 0, false, false},
-        {0, 64, true, false},  {420, 64, true, false}, {420, 1, false, false}, {450, 64, false, false},
+        {0, 0, true, true},   {-5, -5, true, true},   {420, 0, true, true},   {450, 0, false, false},
+        {0, 64, true, false}, {420, 64, true, false}, {420, 1, false, false}, {450, 64, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(passes_history_filter(g, c.queue, c.champion), c.game_passes) << c.queue << " " << c.champion;

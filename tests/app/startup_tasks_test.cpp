@@ -34,7 +34,8 @@ protected:
 
 std::ptrdiff_t line_index(const LogCapture& log, std::string_view part) {
     const auto lines = log.all();
-    const auto it = std::ranges::find_if(lines, [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    const auto it =
+        std::ranges::find_if(lines, [&](const std::string& l) { return l.find(part) != std::string::npos; });
     return it == lines.end() ? -1 : it - lines.begin();
 }
 

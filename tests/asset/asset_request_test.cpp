@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -87,8 +87,7 @@ TEST_P(AssetPaths, AnswerAsTheSchemeSays) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AssetPaths,
     testing::Values(Case{"/champion/1", 200, AssetTarget{"champion", 1}},
-                    Case{"/item/1001", 404, AssetTarget{"item", 1001}},
-                    Case{"/spell/4", 404, AssetTarget{"spell", 4}},
+                    Case{"/item/1001", 404, AssetTarget{"item", 1001}}, Case{"/spell/4", 404, AssetTarget{"spell", 4}},
                     Case{"/profile/29", 200, AssetTarget{"profile", 29}},
                     Case{"/profile/29/large", 200, AssetTarget{"profile", 29}},
                     Case{"//champion/1", 200, AssetTarget{"champion", 1}},
@@ -96,17 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"/champion/-1", 404, AssetTarget{"champion", -1}},
                     Case{"/champion/-9223372036854775808", 404, AssetTarget{"champion", INT64_MIN}},
                     Case{"/champion/9223372036854775807", 404, AssetTarget{"champion", INT64_MAX}},
-                    Case{"/hero/1", 404, AssetTarget{"hero", 1}},
-                    Case{"/Champion/1", 404, AssetTarget{"Champion", 1}},
-                    Case{"/champion%20/1", 404, AssetTarget{"champion%20", 1}},
-                    Case{"/champion/abc", 400, {}}, Case{"/champion/", 400, {}},
-                    Case{"/champion/1.5", 400, {}}, Case{"/champion/ 1", 400, {}},
-                    Case{"/champion/1 ", 400, {}}, Case{"/champion/%31", 400, {}},
-                    Case{"/champion/+", 400, {}}, Case{"/champion/+-1", 400, {}},
-                    Case{"/champion/9223372036854775808", 400, {}},
-                    Case{"/champion/-9223372036854775809", 400, {}},
-                    Case{"/champion//1", 400, {}}, Case{"/champion", 404, {}}, Case{"/", 404, {}},
-                    Case{"", 404, {}}, Case{"///", 404, {}}));
+                    Case{"/hero/1", 404, AssetTarget{"hero", 1}}, Case{"/Champion/1", 404, AssetTarget{"Champion", 1}},
+                    Case{"/champion%20/1", 404, AssetTarget{"champion%20", 1}}, Case{"/champion/abc", 400, {}},
+                    Case{"/champion/", 400, {}}, Case{"/champion/1.5", 400, {}}, Case{"/champion/ 1", 400, {}},
+                    Case{"/champion/1 ", 400, {}}, Case{"/champion/%31", 400, {}}, Case{"/champion/+", 400, {}},
+                    Case{"/champion/+-1", 400, {}}, Case{"/champion/9223372036854775808", 400, {}},
+                    Case{"/champion/-9223372036854775809", 400, {}}, Case{"/champion//1", 400, {}},
+                    Case{"/champion", 404, {}}, Case{"/", 404, {}}, Case{"", 404, {}}, Case{"///", 404, {}}));
 
 TEST(AssetRequest, AFetchIsAnsweredFromTheAssetLaneNotTheCaller) {
     Recorded r = request("/champion/1");

@@ -30,9 +30,8 @@ using LogTable = std::vector<LogRow>;
 
 // The rows written by the automation's own files, in order.
 inline LogTable automation_rows(const LogCapture& log) {
-    static constexpr std::array<std::string_view, 5> kFiles{"task_registry.cpp", "automation_system.cpp",
-                                                            "start_match.cpp", "accept_match.cpp",
-                                                            "champion_select.cpp"};
+    static constexpr std::array<std::string_view, 5> kFiles{
+        "task_registry.cpp", "automation_system.cpp", "start_match.cpp", "accept_match.cpp", "champion_select.cpp"};
     LogTable rows;
     for (std::string line : log.all()) {
         if (line.ends_with('\n')) line.pop_back();

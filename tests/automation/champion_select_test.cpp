@@ -28,12 +28,18 @@ std::string session(int me, const std::vector<std::vector<A>>& groups) {
     for (const auto& g : groups) {
         nlohmann::json group = nlohmann::json::array();
         for (const A& a : g)
-            group.push_back({{"actorCellId", a.cell}, {"id", a.id}, {"championId", a.champion},
-                             {"completed", a.completed}, {"isAllyAction", true}, {"isInProgress", a.in_progress},
+            group.push_back({{"actorCellId", a.cell},
+                             {"id", a.id},
+                             {"championId", a.champion},
+                             {"completed", a.completed},
+                             {"isAllyAction", true},
+                             {"isInProgress", a.in_progress},
                              {"type", a.type}});
         actions.push_back(group);
     }
-    return nlohmann::json{{"myTeam", nlohmann::json::array()}, {"actions", actions}, {"timer", nlohmann::json::object()},
+    return nlohmann::json{{"myTeam", nlohmann::json::array()},
+                          {"actions", actions},
+                          {"timer", nlohmann::json::object()},
                           {"localPlayerCellId", me}}
         .dump();
 }
@@ -63,13 +69,16 @@ TEST(CollectChampionIds, KeepsIntegersInOrderByTheirLow32Bits) {
         Value setting;
         std::vector<std::int32_t> ids;
     };
-    const Value::List mixed{Value(12), Value("7"), Value(3.5), Value(40), Value(true), Value(nullptr),
-                            Value(Value::List{Value(5)}), Value(12)};
+    const Value::List mixed{
+        Value(12), Value("7"), Value(3.5), Value(40), Value(true), Value(nullptr), Value(Value::List{Value(5)}),
+        Value(12)};
     const std::vector<Case> cases{
         {"a plain list", Value(Value::List{Value(157), Value(238)}), {157, 238}},
-        {"the page's wrapped list, other entries skipped, duplicates kept", Value(Value::Map{{"value", Value(mixed)}}),
+        {"the page's wrapped list, other entries skipped, duplicates kept",
+         Value(Value::Map{{"value", Value(mixed)}}),
          {12, 40, 12}},
-        {"the low 32 bits of a large integer", Value(Value::List{Value(std::int64_t{0x1'0000'0007}), Value(-1)}),
+        {"the low 32 bits of a large integer",
+         Value(Value::List{Value(std::int64_t{0x1'0000'0007}), Value(-1)}),
          {7, -1}},
         {"a map without value", Value(Value::Map{{"values", Value(Value::List{Value(1)})}}), {}},
         {"a map whose value is no list", Value(Value::Map{{"value", Value(3)}}), {}},
@@ -94,10 +103,12 @@ TEST_F(ChampionSelect, CapturedSessionsGetExactlyTheseUpdates) {
     };
     const std::vector<Case> cases{
         // Bans in progress for all, nothing hovered: the ban goes out, the pick is hovered.
-        {"Siutanrez-champ-select-capture_20251208_121814-event0.json", {patch(18, 157, "pick", false)},
+        {"Siutanrez-champ-select-capture_20251208_121814-event0.json",
+         {patch(18, 157, "pick", false)},
          {patch(4, 157, "ban", true)}},
         {"Siutanrez-champ-select-capture_20251208_121814-event41.json", {}, {}},
-        {"Siutanrez-champ-select-capture_20251208_132711-event0.json", {patch(17, 157, "pick", false)},
+        {"Siutanrez-champ-select-capture_20251208_132711-event0.json",
+         {patch(17, 157, "pick", false)},
          {patch(3, 157, "ban", true)}},
         // 238 banned by another cell does not matter while 157 is free.
         {"Siutanrez-champ-select-capture_20251208_132711-event20.json", {patch(17, 157, "pick", false)}, {}},
@@ -149,11 +160,17 @@ TEST_F(ChampionSelect, TheChoiceSkipsWhatOthersMadeUnavailable) {
     const std::vector<Case> cases{
         {"a completed ban by another cell", {{my_ban, {5, 9, 157, true, false, "ban"}}, {my_pick}}, list, 238, 238},
         {"a hover by another cell", {{my_ban}, {my_pick, {1, 3, 157}}}, list, 238, 238},
-        {"a ban by another cell not yet completed", {{my_ban, {5, 9, 157, false, true, "ban"}}, {my_pick}}, list, 157,
+        {"a ban by another cell not yet completed",
+         {{my_ban, {5, 9, 157, false, true, "ban"}}, {my_pick}},
+         list,
+         157,
          157},
         {"the user's own hover", {{my_ban}, {{0, 2, 157, false, true}}}, list, 157, 157},
-        {"both listed champions unavailable", {{my_ban, {5, 9, 157, true, false, "ban"}}, {my_pick, {1, 3, 238, true}}},
-         list, 1, 1},
+        {"both listed champions unavailable",
+         {{my_ban, {5, 9, 157, true, false, "ban"}}, {my_pick, {1, 3, 238, true}}},
+         list,
+         1,
+         1},
         {"an empty list", {{my_ban}, {my_pick}}, {}, 1, 1},
         {"champion 1 listed and free", {{my_ban}, {my_pick}}, {Value(1), Value(7)}, 1, 1},
         // A group is what its first action is: the ban inside a pick group counts as a pick.
@@ -166,8 +183,8 @@ TEST_F(ChampionSelect, TheChoiceSkipsWhatOthersMadeUnavailable) {
         client().clear_requests();
         ASSERT_TRUE(pick());
         ASSERT_TRUE(ban());
-        EXPECT_EQ(test::patches(client()),
-                  (std::vector<std::string>{patch(2, c.pick_champion, "pick", true), patch(1, c.ban_champion, "ban", true)}));
+        EXPECT_EQ(test::patches(client()), (std::vector<std::string>{patch(2, c.pick_champion, "pick", true),
+                                                                     patch(1, c.ban_champion, "ban", true)}));
     }
 }
 

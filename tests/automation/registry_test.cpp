@@ -83,7 +83,8 @@ TEST_F(Registry, StartUpStartsTheTasksWhoseSwitchIsOnInTheirOrder) {
         {"INFO", "========== Automation System Started =========="},
     };
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(rows_of(log, "Task 'start_match' registered"), (LogTable{{"INFO", "Task 'start_match' registered successfully"}}));
+    EXPECT_EQ(rows_of(log, "Task 'start_match' registered"),
+              (LogTable{{"INFO", "Task 'start_match' registered successfully"}}));
 }
 
 TEST_F(Registry, WrittenSwitchesStartRestartAndStopTheirTask) {
@@ -190,8 +191,9 @@ TEST_F(Registry, AStopDuringAHangingRequestEndsTheTaskWithoutAnotherLine) {
 
 TEST_F(Registry, StartMatchStoppedDuringItsPauseWritesNothingMore) {
     client().set_phase("Lobby");
-    client().set_document("lol-summoner/v1/current-summoner",
-                          R"({"gameName":"A","tagLine":"1","summonerLevel":1,"profileIconId":1,"puuid":"00000001-aaaa-5bbb-8ccc-000000000001"})");
+    client().set_document(
+        "lol-summoner/v1/current-summoner",
+        R"({"gameName":"A","tagLine":"1","summonerLevel":1,"profileIconId":1,"puuid":"00000001-aaaa-5bbb-8ccc-000000000001"})");
     client().set_document("lol-lobby/v2/lobby", test::project_fixture("lcu/lobby/ranked-duo.json"));
     start_automation_system(store());
     test::LogCapture log;
@@ -203,10 +205,10 @@ TEST_F(Registry, StartMatchStoppedDuringItsPauseWritesNothingMore) {
     put(kStartSwitch, Value(false));
     task.join();
     const auto rows = rows_of(log);
-    for (auto i = before; i < rows.size(); ++i) EXPECT_TRUE(rows[i].message.starts_with("Config") ||
-                                                            rows[i].message.find("stop") != std::string::npos ||
-                                                            rows[i].message.find("Stop") != std::string::npos)
-        << rows[i];
+    for (auto i = before; i < rows.size(); ++i)
+        EXPECT_TRUE(rows[i].message.starts_with("Config") || rows[i].message.find("stop") != std::string::npos ||
+                    rows[i].message.find("Stop") != std::string::npos)
+            << rows[i];
 }
 
 // Through the page's command over the process-wide settings file in a folder of its own.

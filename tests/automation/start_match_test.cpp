@@ -21,8 +21,9 @@ class StartMatch : public test::AutomationTest {
 protected:
     void SetUp() override {
         AutomationTest::SetUp();
-        client().set_document("lol-summoner/v1/current-summoner",
-                              fmt::format(R"({{"gameName":"A","tagLine":"1","summonerLevel":1,"profileIconId":1,"puuid":"{}"}})", kMe));
+        client().set_document(
+            "lol-summoner/v1/current-summoner",
+            fmt::format(R"({{"gameName":"A","tagLine":"1","summonerLevel":1,"profileIconId":1,"puuid":"{}"}})", kMe));
         serve_lobby(false, {{kMe, true}, {kOther, false}});
     }
 
@@ -81,7 +82,8 @@ TEST_F(StartMatch, ACancelledSearchWaitsUntilTheLobbyIsLeftOnce) {
         {"INFO", "I am the leader, starting match search"},
         {"INFO", "Starting match search"},
         {"INFO", "State changed: 'Lobby' -> 'Matchmaking'"},
-        {"WARN", R"(Not in lobby, skipping. cur_state: "Matchmaking" (len=11), LOBBY constant: "Lobby" (len=5), equal: false)"},
+        {"WARN",
+         R"(Not in lobby, skipping. cur_state: "Matchmaking" (len=11), LOBBY constant: "Lobby" (len=5), equal: false)"},
         {"INFO", "State changed: 'Matchmaking' -> 'Lobby'"},
         {"INFO", "Match cancelled, disabling auto-match"},
         {"INFO", "State changed: 'Lobby' -> 'None'"},
@@ -123,14 +125,24 @@ TEST_F(StartMatch, NoSearchWhereTheUserMayNotStartOne) {
         LogRow last;
     };
     const std::vector<Case> cases{
-        {"a custom game", "Lobby", true, {{kMe, true}},
+        {"a custom game",
+         "Lobby",
+         true,
+         {{kMe, true}},
          {"INFO", "Is custom game, skipping, last_search_state: Lobby, cur_state: Lobby"}},
-        {"a member, not the leader", "Lobby", false, {{kOther, true}, {kMe, false}},
+        {"a member, not the leader",
+         "Lobby",
+         false,
+         {{kOther, true}, {kMe, false}},
          {"DEBUG", "Not the leader, skipping match search"}},
         {"not a member", "Lobby", false, {{kOther, true}}, {"DEBUG", "Not the leader, skipping match search"}},
         {"no members", "Lobby", false, {}, {"DEBUG", "Not the leader, skipping match search"}},
-        {"lobby in lower case", "lobby", false, {{kMe, true}},
-         {"WARN", R"(Not in lobby, skipping. cur_state: "lobby" (len=5), LOBBY constant: "Lobby" (len=5), equal: false)"}},
+        {"lobby in lower case",
+         "lobby",
+         false,
+         {{kMe, true}},
+         {"WARN",
+          R"(Not in lobby, skipping. cur_state: "lobby" (len=5), LOBBY constant: "Lobby" (len=5), equal: false)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +180,8 @@ TEST_F(StartMatch, FailedRequestsAreLoggedAndNotRetriedWhileInLobby) {
     (void)tick("Lobby");
     const auto more = test::automation_rows(log);
     EXPECT_NE(std::ranges::find(more, LogRow{"ERROR", "Get lobby error: 请求失败或认证失效"}), more.end());
-    EXPECT_NE(std::ranges::find(more, LogRow{"ERROR", "Failed to check leader status: 请求失败或认证失效"}), more.end());
+    EXPECT_NE(std::ranges::find(more, LogRow{"ERROR", "Failed to check leader status: 请求失败或认证失效"}),
+              more.end());
     EXPECT_EQ(searches(), 2u);
 }
 

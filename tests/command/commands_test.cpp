@@ -54,8 +54,10 @@ std::vector<lcu::model::Game> alice_games() {
     std::vector<lcu::model::Game> games;
     std::int64_t id = 5000;
     for (const auto& r : rows) {
-        games.push_back(test::game(id++, r.queue, Line{.team = 100, .champion = r.champion, .win = r.win,
-                                                       .gold = 29, .dealt = 450, .taken = 100, .heal = 0}));
+        games.push_back(test::game(
+            id++, r.queue,
+            Line{
+                .team = 100, .champion = r.champion, .win = r.win, .gold = 29, .dealt = 450, .taken = 100, .heal = 0}));
     }
     return games;
 }
@@ -87,9 +89,9 @@ protected:
         }
 
         // Bob plays on a server the table does not know and has no readable rank.
-        client().set_document(window_key(kBobPuuid), record::encode_record(test::history(
-                                                         {test::game(1, 420, Line{}), test::game(2, 420, Line{})},
-                                                         "XX9")));
+        client().set_document(
+            window_key(kBobPuuid),
+            record::encode_record(test::history({test::game(1, 420, Line{}), test::game(2, 420, Line{})}, "XX9")));
 
         // Carol has not played a game yet.
         serve_player(summoner("Carol", "3", kCarolPuuid), kCarol);
@@ -100,8 +102,7 @@ protected:
         rank.queue_map.ranked_solo_5x5.tier = "GOLD";
         rank.queue_map.ranked_solo_5x5.wins = 10;
         rank.queue_map.ranked_flex_sr.queue_type = "RANKED_FLEX_SR";
-        client().set_document(fmt::format("lol-ranked/v1/ranked-stats/{}", kAlicePuuid),
-                              record::encode_record(rank));
+        client().set_document(fmt::format("lol-ranked/v1/ranked-stats/{}", kAlicePuuid), record::encode_record(rank));
     }
 
     void serve_player(const lcu::model::Summoner& s, std::string_view name) {
@@ -123,7 +124,8 @@ protected:
 };
 
 TEST_F(Commands, SummonerLookUpsAnswerTheClientsRecord) {
-    const std::string alice = R"({"gameName":"Alice","tagLine":"1","summonerLevel":30,"profileIconId":29,"puuid":"p-alice"})";
+    const std::string alice =
+        R"({"gameName":"Alice","tagLine":"1","summonerLevel":30,"profileIconId":29,"puuid":"p-alice"})";
     EXPECT_EQ(*call_command("get_my_summoner"), alice);
     EXPECT_EQ(*call_command("get_summoner_by_name", {{"name", kAlice}}), alice);
     EXPECT_EQ(*call_command("get_summoner_by_puuid", {{"puuid", kAlicePuuid}}), alice);
@@ -138,13 +140,15 @@ TEST_F(Commands, AnUnknownPlayerFailsWithTheLookUpsTextAndNothingFollows) {
         EXPECT_EQ(call_command(name, {{"name", "Nobody#0"}}).error(), kRequestFailed) << name;
     }
     EXPECT_EQ(call_command("get_win_rate_by_name_mode", {{"name", "Nobody#0"}, {"mode", 420}}).error(), kRequestFailed);
-    EXPECT_EQ(call_command("get_match_history_by_name", {{"name", "Nobody#0"}, {"begIndex", 0}, {"endIndex", 9}})
-                  .error(),
-              kRequestFailed);
-    EXPECT_EQ(call_command("get_filter_match_history_by_name", {{"name", "Nobody#0"}, {"begIndex", 0}, {"endIndex", 49},
-                                                                 {"filterQueueId", 0}, {"filterChampionId", 0}})
-                  .error(),
-              kRequestFailed);
+    EXPECT_EQ(
+        call_command("get_match_history_by_name", {{"name", "Nobody#0"}, {"begIndex", 0}, {"endIndex", 9}}).error(),
+        kRequestFailed);
+    EXPECT_EQ(
+        call_command(
+            "get_filter_match_history_by_name",
+            {{"name", "Nobody#0"}, {"begIndex", 0}, {"endIndex", 49}, {"filterQueueId", 0}, {"filterChampionId", 0}})
+            .error(),
+        kRequestFailed);
     EXPECT_EQ(call_command("get_summoner_by_puuid", {{"puuid", "p-nobody"}}).error(), kRequestFailed);
     EXPECT_TRUE(requests_to("/lol-ranked/v1/ranked-stats/p-nobody").empty());
     for (const auto& r : client().requests()) EXPECT_EQ(r.path.find("/lol-match-history/"), std::string::npos);
@@ -187,8 +191,8 @@ TEST_F(Commands, WinRatesCountOnlyTheAskedQueueOverTheRecentWindow) {
 }
 
 TEST_F(Commands, AHistoryWindowCarriesDetailsQueueNamesSharesAndTheRequestedIndexes) {
-    const auto h = json_of(call_command("get_match_history_by_puuid",
-                                        {{"puuid", kAlicePuuid}, {"begIndex", 0}, {"endIndex", 2}}));
+    const auto h =
+        json_of(call_command("get_match_history_by_puuid", {{"puuid", kAlicePuuid}, {"begIndex", 0}, {"endIndex", 2}}));
     EXPECT_EQ(h["begIndex"], 0);
     EXPECT_EQ(h["endIndex"], 2);
     EXPECT_EQ(h["platformId"], "HN1");
@@ -205,8 +209,8 @@ TEST_F(Commands, AHistoryWindowCarriesDetailsQueueNamesSharesAndTheRequestedInde
     // A game whose detail has no participants keeps its rates as they came.
     EXPECT_EQ(h["games"]["games"][1]["participants"][0]["stats"]["goldEarnedRate"], 0);
 
-    const auto by_name = json_of(call_command("get_match_history_by_name",
-                                              {{"name", kAlice}, {"begIndex", 10}, {"endIndex", 19}}));
+    const auto by_name =
+        json_of(call_command("get_match_history_by_name", {{"name", kAlice}, {"begIndex", 10}, {"endIndex", 19}}));
     EXPECT_EQ(game_ids(by_name), (std::vector<std::int64_t>{5010, 5011}));
     EXPECT_EQ(by_name["begIndex"], 10);
     EXPECT_EQ(by_name["endIndex"], 19);
@@ -233,9 +237,9 @@ TEST_F(Commands, HistoryIndexErrorsAndAFailedDetail) {
             << c.beg << ".." << c.end;
     }
     client().remove_document("lol-match-history/v1/games/5003");
-    EXPECT_EQ(call_command("get_match_history_by_puuid", {{"puuid", kAlicePuuid}, {"begIndex", 2}, {"endIndex", 4}})
-                  .error(),
-              kRequestFailed);
+    EXPECT_EQ(
+        call_command("get_match_history_by_puuid", {{"puuid", kAlicePuuid}, {"begIndex", 2}, {"endIndex", 4}}).error(),
+        kRequestFailed);
 }
 
 TEST_F(Commands, FilteredHistoryPagesOverTheRecentWindow) {
@@ -257,29 +261,36 @@ TEST_F(Commands, FilteredHistoryPagesOverTheRecentWindow) {
         {60, 80, 0, 0, {}, 48},
         // The lowest endIndex the page can send: no batch, and no index before it.
         {0, std::numeric_limits<std::int32_t>::min(), 0, 0, {}, std::numeric_limits<std::int32_t>::min()},
-        {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), 0, 0, {},
+        {std::numeric_limits<std::int32_t>::min(),
+         std::numeric_limits<std::int32_t>::min(),
+         0,
+         0,
+         {},
          std::numeric_limits<std::int32_t>::min()},
     };
     for (const auto& c : cases) {
-        const auto h = json_of(call_command("get_filter_match_history_by_name",
-                                            {{"name", kAlice}, {"begIndex", c.beg}, {"endIndex", c.end},
-                                             {"filterQueueId", c.queue}, {"filterChampionId", c.champion}}));
+        const auto h = json_of(call_command("get_filter_match_history_by_name", {{"name", kAlice},
+                                                                                 {"begIndex", c.beg},
+                                                                                 {"endIndex", c.end},
+                                                                                 {"filterQueueId", c.queue},
+                                                                                 {"filterChampionId", c.champion}}));
         EXPECT_EQ(game_ids(h), c.games) << c.beg << " " << c.queue << " " << c.champion;
         EXPECT_EQ(h["endIndex"], c.end_index) << c.beg << " " << c.queue << " " << c.champion;
         EXPECT_EQ(h["begIndex"], c.beg);
         EXPECT_EQ(h["platformId"], "");
     }
     // A begIndex below the cap but beyond the player's games fails with the window's text.
-    EXPECT_EQ(call_command("get_filter_match_history_by_name", {{"name", kAlice}, {"begIndex", 20}, {"endIndex", 49},
-                                                                 {"filterQueueId", 0}, {"filterChampionId", 0}})
+    EXPECT_EQ(call_command(
+                  "get_filter_match_history_by_name",
+                  {{"name", kAlice}, {"begIndex", 20}, {"endIndex", 49}, {"filterQueueId", 0}, {"filterChampionId", 0}})
                   .error(),
               "开始索引 20 超出范围，总游戏数 12");
 }
 
 TEST_F(Commands, FilteredGamesKeepTheirDetailsAndShares) {
-    const auto h = json_of(call_command("get_filter_match_history_by_name",
-                                        {{"name", kAlice}, {"begIndex", 0}, {"endIndex", 49},
-                                         {"filterQueueId", 420}, {"filterChampionId", 1}}));
+    const auto h = json_of(call_command(
+        "get_filter_match_history_by_name",
+        {{"name", kAlice}, {"begIndex", 0}, {"endIndex", 49}, {"filterQueueId", 420}, {"filterChampionId", 1}}));
     const auto& first = h["games"]["games"][0];
     EXPECT_EQ(first["gameDetail"]["participants"].size(), 5u);
     EXPECT_EQ(first["participants"][0]["stats"]["goldEarnedRate"], 28);

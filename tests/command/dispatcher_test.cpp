@@ -41,9 +41,7 @@ Result<Json> game_modes() {
     g_body_thread = std::this_thread::get_id();
     return Json::array({Json{{"label", "全部"}, {"value", 0}}});
 }
-Result<void> session_data(AppHandle app) {
-    return app.has_state() ? fail("unexpected state") : ok();
-}
+Result<void> session_data(AppHandle app) { return app.has_state() ? fail("unexpected state") : ok(); }
 Result<std::string> aram(std::int32_t id, AppHandle) { return std::to_string(id); }
 Result<Json> bad_utf8() { return Json(std::string("\xff")); }
 Result<Json> save_rules(std::vector<user_tag::TagConfig> configs) { return Json(configs.size()); }
@@ -86,7 +84,7 @@ Json parse(const char* text) { return Json::parse(text); }
 struct Case {
     const char* what;
     const char* name;
-    const char* payload;  // JSON text
+    const char* payload;               // JSON text
     std::optional<const char*> value;  // compact JSON answer, or
     std::optional<const char*> error;  // the error text
 };
@@ -110,74 +108,131 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DispatcherCases,
     testing::Values(
         Case{"a text argument decodes", "get_config", R"({"key":"theme"})", R"({"key":"theme"})", {}},
-        Case{"members no argument names are ignored", "get_config", R"({"key":"a","x":1})",
-             R"({"key":"a"})", {}},
-        Case{"a missing key names the key and the command", "get_config", R"({})", {},
+        Case{"members no argument names are ignored", "get_config", R"({"key":"a","x":1})", R"({"key":"a"})", {}},
+        Case{"a missing key names the key and the command",
+             "get_config",
+             R"({})",
+             {},
              "invalid args `key` for command `get_config`: command get_config missing required key key"},
-        Case{"null is not a text", "get_config", R"({"key":null})", {},
+        Case{"null is not a text",
+             "get_config",
+             R"({"key":null})",
+             {},
              "invalid args `key` for command `get_config`: invalid type: null, expected a string"},
-        Case{"a number is not a text", "get_config", R"({"key":5})", {},
+        Case{"a number is not a text",
+             "get_config",
+             R"({"key":5})",
+             {},
              "invalid args `key` for command `get_config`: invalid type: integer `5`, expected a string"},
-        Case{"an array payload fails with the first argument's missing key", "get_match_history_by_name",
-             R"(["x",0,1])", {},
+        Case{"an array payload fails with the first argument's missing key",
+             "get_match_history_by_name",
+             R"(["x",0,1])",
+             {},
              "invalid args `name` for command `get_match_history_by_name`: command "
              "get_match_history_by_name missing required key name"},
-        Case{"integers in range decode", "get_match_history_by_name",
-             R"({"name":"a#1","begIndex":0,"endIndex":9})", R"({"name":"a#1","begIndex":0,"endIndex":9})", {}},
-        Case{"0.0 is not an integer", "get_match_history_by_name",
-             R"({"name":"a#1","begIndex":0.0,"endIndex":9})", {},
+        Case{"integers in range decode",
+             "get_match_history_by_name",
+             R"({"name":"a#1","begIndex":0,"endIndex":9})",
+             R"({"name":"a#1","begIndex":0,"endIndex":9})",
+             {}},
+        Case{"0.0 is not an integer",
+             "get_match_history_by_name",
+             R"({"name":"a#1","begIndex":0.0,"endIndex":9})",
+             {},
              "invalid args `begIndex` for command `get_match_history_by_name`: invalid type: "
              "floating point `0.0`, expected i32"},
-        Case{"an exponent is not an integer", "get_match_history_by_name",
-             R"({"name":"a#1","begIndex":1e3,"endIndex":9})", {},
+        Case{"an exponent is not an integer",
+             "get_match_history_by_name",
+             R"({"name":"a#1","begIndex":1e3,"endIndex":9})",
+             {},
              "invalid args `begIndex` for command `get_match_history_by_name`: invalid type: "
              "floating point `1000.0`, expected i32"},
-        Case{"a numeric text is not an integer", "get_match_history_by_name",
-             R"({"name":"a#1","begIndex":"5","endIndex":9})", {},
+        Case{"a numeric text is not an integer",
+             "get_match_history_by_name",
+             R"({"name":"a#1","begIndex":"5","endIndex":9})",
+             {},
              "invalid args `begIndex` for command `get_match_history_by_name`: invalid type: "
              "string \"5\", expected i32"},
-        Case{"the first failing argument is named", "get_match_history_by_name",
-             R"({"begIndex":0.0})", {},
+        Case{"the first failing argument is named",
+             "get_match_history_by_name",
+             R"({"begIndex":0.0})",
+             {},
              "invalid args `name` for command `get_match_history_by_name`: command "
              "get_match_history_by_name missing required key name"},
-        Case{"a later argument is decoded after the earlier ones pass", "get_match_history_by_name",
-             R"({"name":"a","begIndex":1})", {},
+        Case{"a later argument is decoded after the earlier ones pass",
+             "get_match_history_by_name",
+             R"({"name":"a","begIndex":1})",
+             {},
              "invalid args `endIndex` for command `get_match_history_by_name`: command "
              "get_match_history_by_name missing required key endIndex"},
-        Case{"2147483648 is out of range", "get_win_rate_by_name_mode", R"({"name":"a","mode":2147483648})",
-             {}, "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid value: integer "
-                 "`2147483648`, expected i32"},
-        Case{"-2147483649 is out of range", "get_win_rate_by_name_mode", R"({"name":"a","mode":-2147483649})",
-             {}, "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid value: integer "
-                 "`-2147483649`, expected i32"},
-        Case{"-2147483648 is accepted", "get_win_rate_by_name_mode", R"({"name":"a","mode":-2147483648})",
-             R"({"wins":-2147483648,"losses":0,"winRate":1})", {}},
-        Case{"2147483647 is accepted", "get_win_rate_by_name_mode", R"({"name":"ab","mode":2147483647})",
-             R"({"wins":2147483647,"losses":0,"winRate":2})", {}},
-        Case{"a boolean is not an integer", "get_win_rate_by_name_mode", R"({"name":"a","mode":true})",
-             {}, "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid type: boolean "
-                 "`true`, expected i32"},
-        Case{"an object is not an integer", "get_win_rate_by_name_mode", R"({"name":"a","mode":{}})",
-             {}, "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid type: map, "
-                 "expected i32"},
-        Case{"an array is not a text", "get_config", R"({"key":[]})", {},
+        Case{"2147483648 is out of range",
+             "get_win_rate_by_name_mode",
+             R"({"name":"a","mode":2147483648})",
+             {},
+             "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid value: integer "
+             "`2147483648`, expected i32"},
+        Case{"-2147483649 is out of range",
+             "get_win_rate_by_name_mode",
+             R"({"name":"a","mode":-2147483649})",
+             {},
+             "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid value: integer "
+             "`-2147483649`, expected i32"},
+        Case{"-2147483648 is accepted",
+             "get_win_rate_by_name_mode",
+             R"({"name":"a","mode":-2147483648})",
+             R"({"wins":-2147483648,"losses":0,"winRate":1})",
+             {}},
+        Case{"2147483647 is accepted",
+             "get_win_rate_by_name_mode",
+             R"({"name":"ab","mode":2147483647})",
+             R"({"wins":2147483647,"losses":0,"winRate":2})",
+             {}},
+        Case{"a boolean is not an integer",
+             "get_win_rate_by_name_mode",
+             R"({"name":"a","mode":true})",
+             {},
+             "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid type: boolean "
+             "`true`, expected i32"},
+        Case{"an object is not an integer",
+             "get_win_rate_by_name_mode",
+             R"({"name":"a","mode":{}})",
+             {},
+             "invalid args `mode` for command `get_win_rate_by_name_mode`: invalid type: map, "
+             "expected i32"},
+        Case{"an array is not a text",
+             "get_config",
+             R"({"key":[]})",
+             {},
              "invalid args `key` for command `get_config`: invalid type: sequence, expected a string"},
         Case{"a null settings value is a value", "put_config", R"({"key":"k","value":null})", "null", {}},
-        Case{"a missing settings value is refused for its key", "put_config", R"({"key":"k"})", {},
+        Case{"a missing settings value is refused for its key",
+             "put_config",
+             R"({"key":"k"})",
+             {},
              "invalid args `value` for command `put_config`: command put_config missing required key value"},
-        Case{"a body's error text passes unchanged", "put_config", R"({"key":"broken","value":1})", {},
-             "write failed"},
-        Case{"a command without arguments ignores the payload", "get_game_modes", R"([1,2])",
-             R"([{"label":"全部","value":0}])", {}},
+        Case{"a body's error text passes unchanged", "put_config", R"({"key":"broken","value":1})", {}, "write failed"},
+        Case{"a command without arguments ignores the payload",
+             "get_game_modes",
+             R"([1,2])",
+             R"([{"label":"全部","value":0}])",
+             {}},
         Case{"an injected handle reads nothing from the payload", "get_session_data", R"(null)", "null", {}},
-        Case{"a text result is a JSON string", "get_aram_balance", R"({"id":7,"state":"ignored"})",
-             R"("7")", {}},
-        Case{"an encoder failure is the rejection", "get_bad_text", R"({})", {},
+        Case{"a text result is a JSON string", "get_aram_balance", R"({"id":7,"state":"ignored"})", R"("7")", {}},
+        Case{"an encoder failure is the rejection",
+             "get_bad_text",
+             R"({})",
+             {},
              "[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF"},
         Case{"an empty rule list is an empty list", "save_tag_configs", R"({"configs":[]})", "0", {}},
-        Case{"a rule list must be an array", "save_tag_configs", R"({"configs":{}})", {},
+        Case{"a rule list must be an array",
+             "save_tag_configs",
+             R"({"configs":{}})",
+             {},
              "invalid args `configs` for command `save_tag_configs`: invalid type: map, expected a sequence"},
-        Case{"a null rule list is refused", "save_tag_configs", R"({"configs":null})", {},
+        Case{"a null rule list is refused",
+             "save_tag_configs",
+             R"({"configs":null})",
+             {},
              "invalid args `configs` for command `save_tag_configs`: invalid type: null, expected a sequence"}));
 
 Result<Json> throws_std() { throw std::runtime_error("the body broke"); }
@@ -185,9 +240,9 @@ Result<Json> throws_other() { throw 42; }
 
 TEST(Dispatcher, ABodyThatThrowsAnswersTheSameTextWhateverItsKind) {
     static const std::vector<CommandRow> rows = {
-        sync_command<throws_std>("sync"),          async_command<throws_std>("async"),
-        local_command<throws_std>("local"),        ordered_command<throws_std>("ordered"),
-        sync_command<throws_other>("sync_other"),  async_command<throws_other>("async_other"),
+        sync_command<throws_std>("sync"),           async_command<throws_std>("async"),
+        local_command<throws_std>("local"),         ordered_command<throws_std>("ordered"),
+        sync_command<throws_other>("sync_other"),   async_command<throws_other>("async_other"),
         local_command<throws_other>("local_other"), ordered_command<throws_other>("ordered_other"),
     };
     for (const char* name : {"sync", "async", "local", "ordered"}) {
@@ -203,8 +258,8 @@ TEST(Dispatcher, ABodyThatThrowsAnswersTheSameTextWhateverItsKind) {
 }
 
 TEST(Dispatcher, NamesMatchExactly) {
-    for (const char* name : {"Get_config", "get_config ", " get_config", "get_confi", "get_config\n",
-                             "", "plugin:window|close"}) {
+    for (const char* name :
+         {"Get_config", "get_config ", " get_config", "get_confi", "get_config\n", "", "plugin:window|close"}) {
         EXPECT_FALSE(call(name, parse(R"({"key":"a"})")).dispatched) << name;
     }
     EXPECT_EQ(command_not_found("get_config "), "Command get_config  not found");
@@ -344,8 +399,12 @@ const std::vector<PageCommand>& page_commands() {
         {"get_win_rate_by_puuid_mode", false, {{"puuid", text}, {"mode", integer}}},
         {"get_match_history_by_name", false, {{"name", text}, {"begIndex", integer}, {"endIndex", integer}}},
         {"get_match_history_by_puuid", false, {{"puuid", text}, {"begIndex", integer}, {"endIndex", integer}}},
-        {"get_filter_match_history_by_name", false,
-         {{"name", text}, {"begIndex", integer}, {"endIndex", integer}, {"filterQueueId", integer},
+        {"get_filter_match_history_by_name",
+         false,
+         {{"name", text},
+          {"begIndex", integer},
+          {"endIndex", integer},
+          {"filterQueueId", integer},
           {"filterChampionId", integer}}},
         {"get_user_tag_by_name", false, {{"name", text}, {"mode", integer}}},
         {"get_user_tag_by_puuid", false, {{"puuid", text}, {"mode", integer}}},
@@ -384,9 +443,8 @@ TEST(CommandTable, ArgumentsAreDecodedUnderTheirKeysInOrder) {
         for (std::size_t i = 0; i < c.args.size(); ++i) {
             Json payload = Json::object();
             for (std::size_t j = 0; j < i; ++j) payload[c.args[j].first] = c.args[j].second;
-            const std::string expected =
-                fmt::format("invalid args `{0}` for command `{1}`: command {1} missing required key {0}",
-                            c.args[i].first, c.name);
+            const std::string expected = fmt::format(
+                "invalid args `{0}` for command `{1}`: command {1} missing required key {0}", c.args[i].first, c.name);
             Outcome out = call(std::string(c.name), payload, command_table());
             ASSERT_TRUE(out.dispatched) << c.name;
             ASSERT_FALSE(out.answer.has_value()) << c.name << " without " << c.args[i].first;

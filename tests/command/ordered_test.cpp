@@ -65,7 +65,8 @@ TEST(OrderedCommands, AnArgumentErrorAnswersInTurnAndTheQueueGoesOn) {
         inv.responder = Responder([promise](Result<std::string> r) { promise->set_value(std::move(r)); });
         ASSERT_TRUE(dispatch_command(table, inv));
     }
-    EXPECT_EQ(answers[0].get().error(), R"(invalid args `n` for command `record`: invalid type: string "x", expected i32)");
+    EXPECT_EQ(answers[0].get().error(),
+              R"(invalid args `n` for command `record`: invalid type: string "x", expected i32)");
     EXPECT_EQ(*answers[1].get(), "null");
 }
 

@@ -62,8 +62,9 @@ TEST_F(TagCommands, SavedRulesAreWhatThePlayerTagEvaluates) {
     // A rule that fires on a win streak of at least two: Alice's two most recent games.
     const auto saved = call_command(
         "save_tag_configs",
-        {{"configs", ordered_json::parse(R"([["streak","{N}连胜","d",true,true,{"mode":[420]},)"
-                                         R"([[{"winStreak":{"min":2,"mode_filter":null,"champion_id":null}}]],false]])")}});
+        {{"configs",
+          ordered_json::parse(R"([["streak","{N}连胜","d",true,true,{"mode":[420]},)"
+                              R"([[{"winStreak":{"min":2,"mode_filter":null,"champion_id":null}}]],false]])")}});
     ASSERT_TRUE(saved.has_value()) << saved.error();
     EXPECT_EQ(*saved, "null");
     EXPECT_TRUE(fs::exists(dir_ / "config.yaml"));
@@ -95,15 +96,18 @@ TEST_F(TagCommands, ArgumentAndLookUpFailuresReachThePageAsText) {
         const char* error;
     };
     const std::vector<Row> rows = {
-        {"first missing key in declaration order", {{"configs", ordered_json::parse(R"([{"id":"x"}])")}},
+        {"first missing key in declaration order",
+         {{"configs", ordered_json::parse(R"([{"id":"x"}])")}},
          "invalid args `configs` for command `save_tag_configs`: missing field `name`"},
         {"fault deep inside the triggers",
          {{"configs", ordered_json::parse(R"([["a","n","d",true,true,"global",[[{"winStreak":{}}]],false]])")}},
          "invalid args `configs` for command `save_tag_configs`: missing field `min`"},
-        {"not a list", {{"configs", "rules"}},
+        {"not a list",
+         {{"configs", "rules"}},
          "invalid args `configs` for command `save_tag_configs`: invalid type: string \"rules\", expected a sequence"},
         {"no argument", ordered_json::object(),
-         "invalid args `configs` for command `save_tag_configs`: command save_tag_configs missing required key configs"},
+         "invalid args `configs` for command `save_tag_configs`: command save_tag_configs missing required key "
+         "configs"},
     };
     for (const auto& row : rows) {
         const auto bad = call_command("save_tag_configs", row.args);
@@ -122,8 +126,8 @@ TEST_F(TagCommands, APlayerWithoutGamesFailsWithTheWindowText) {
     client().set_document("lol-summoner/v1/summoners/?name=Bob%232", record::encode_record(bob));
     client().set_document("lol-match-history/v1/products/lol/p-bob/matches?begIndex=0&endIndex=49",
                           record::encode_record(test::history({})));
-    for (const auto& [command, key, who] : {std::tuple{"get_user_tag_by_name", "name", "Bob#2"},
-                                            std::tuple{"get_user_tag_by_puuid", "puuid", "p-bob"}}) {
+    for (const auto& [command, key, who] :
+         {std::tuple{"get_user_tag_by_name", "name", "Bob#2"}, std::tuple{"get_user_tag_by_puuid", "puuid", "p-bob"}}) {
         const auto tag = call_command(command, {{key, who}, {"mode", 0}});
         ASSERT_FALSE(tag.has_value()) << command << ": " << *tag;
         EXPECT_EQ(tag.error(), "开始索引 0 超出范围，总游戏数 0") << command;

@@ -130,7 +130,7 @@ TEST(WriteConfigFile, AFullDiskMidWriteLeavesTheOldFileWhole) {
 
     // A file size limit makes the write fail part of the way through, as a full disk would.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit limited = saved;
     limited.rlim_cur = 4096;
@@ -197,8 +197,7 @@ TEST(KeepConfigFileAside, CopiesTheFileUnderTheUtcTimeAndNeverOverAnEarlierCopy)
     ASSERT_TRUE(second.has_value());
     EXPECT_NE(*first, *second);
     for (const auto& copy : {*first, *second}) {
-        EXPECT_TRUE(std::regex_match(copy.filename().string(), std::regex(R"(config\.yaml\.bak-\d{14})")))
-            << copy;
+        EXPECT_TRUE(std::regex_match(copy.filename().string(), std::regex(R"(config\.yaml\.bak-\d{14})"))) << copy;
         EXPECT_EQ(copy.parent_path(), dir.path());
         EXPECT_EQ(read_file(copy), "a: [broken\n");
         struct stat st {};

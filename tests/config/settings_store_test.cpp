@@ -127,7 +127,8 @@ TEST_F(StoreTest, DefaultsAreNeverStored) {
     EXPECT_EQ(store.get("settings.auto.banChampionSwitch"), Value(false));
     testing::internal::CaptureStdout();
     ASSERT_TRUE(store.put("new", "x").has_value());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Writing config: {\"kept\": Integer(1), \"new\": String(\"x\")}\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Writing config: {\"kept\": Integer(1), \"new\": String(\"x\")}\n");
     EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"kept", 1}, {"new", "x"}}));
 }
 
@@ -135,7 +136,8 @@ TEST_F(StoreTest, CallsEveryListenerInOrderOnEveryWriteWithTheNewValueAlreadyRea
     Store store(config_path());
     std::vector<std::string> calls;
     store.register_listener([&](std::string_view key, const Value& value) {
-        calls.push_back("first " + std::string(key) + " " + value.debug_text() + " reads " + store.get(key).debug_text());
+        calls.push_back("first " + std::string(key) + " " + value.debug_text() + " reads " +
+                        store.get(key).debug_text());
     });
     store.register_listener([&](std::string_view key, const Value&) { calls.push_back("second " + std::string(key)); });
 
@@ -169,7 +171,8 @@ TEST_F(StoreTest, WritesIssuedTogetherAllEndUpInTheFile) {
     std::vector<std::thread> writers;
     for (int i = 0; i < 8; ++i)
         writers.emplace_back([&store, i] {
-            for (int k = 0; k < 5; ++k) EXPECT_TRUE(store.put("key" + std::to_string(i) + "." + std::to_string(k), i).has_value());
+            for (int k = 0; k < 5; ++k)
+                EXPECT_TRUE(store.put("key" + std::to_string(i) + "." + std::to_string(k), i).has_value());
         });
     for (auto& t : writers) t.join();
     (void)testing::internal::GetCapturedStdout();
@@ -226,7 +229,8 @@ TEST_F(StoreTest, KeepsAFileThatDidNotLoadAsideBeforeTheFirstWriteReplacesIt) {
     EXPECT_EQ(read_file(copies[0]), broken);
 
     const auto lines = logged();
-    const std::string kept = "ERROR Kept " + config_path().string() + ", which did not load, aside as " + copies[0].string();
+    const std::string kept =
+        "ERROR Kept " + config_path().string() + ", which did not load, aside as " + copies[0].string();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kept), 1) << testing::PrintToString(lines);
 }
 
@@ -335,8 +339,10 @@ TEST_F(StoreTest, WhatIsNoRegularFileOfBoundedSizeFailsToLoadAtOnceAndIsMovedAsi
         Store store(path);
         EXPECT_EQ(store.get("settings.auto.startMatchSwitch"), Value(false));
         const auto lines = logged();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ERROR Failed to load config from " + path.string() + ": " + c.error),
-                  1) << testing::PrintToString(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "ERROR Failed to load config from " + path.string() + ": " + c.error),
+                  1)
+            << testing::PrintToString(lines);
 
         testing::internal::CaptureStdout();
         const auto written = store.put("a", 1);
@@ -405,7 +411,8 @@ TEST_F(StoreTest, AHandEditThatBreaksTheFileIsKeptAsideAndLoggedAtWarn) {
     EXPECT_EQ(read_file(copies[0]), broken);
     const auto lines = logged();
     const auto warn = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.starts_with("WARN " + config_path().string() + " was changed outside the program and does not load (") &&
+        return l.starts_with("WARN " + config_path().string() +
+                             " was changed outside the program and does not load (") &&
                l.ends_with("); kept it aside as " + copies[0].string());
     });
     EXPECT_NE(warn, lines.end()) << testing::PrintToString(lines);

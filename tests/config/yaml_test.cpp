@@ -47,14 +47,82 @@ void expect_round_trip(const Document& document) {
 
 // Texts that a careless writer would let read back as something else.
 const std::vector<std::string> kTrickyTexts = {
-    "", "5", "-5", "+5", "007", "-0", "true", "True", "FALSE", "yes", "no", "on", "~", "null", "Null",
-    "NULL", "1e3", "1E+3", ".5", "5.", ".inf", "-.Inf", ".nan", ".NaN", "0x10", "0o17", "0b11", "1_000",
-    "a: b", "a:", ":", "- a", "-", "? x", "#x", "x #y", "---", "...", "--- x", "@x", "`x", "%x", "!x",
-    "&x", "*x", "[a]", "{a: b}", "'quoted'", "\"double\"", "a'b", " leading", "trailing ", " ",
-    "tab\there", "multi\nline", "trailing break\n", "\n", "\n\n", "\nleading break", "  \n  x",
-    "two\n\nbreaks\n\n", " lead\nand space ", "cr\rhere", "crlf\r\nhere", "nel\u0085here",
-    "ls\u2028here", "ps\u2029", "\x01" "ctrl", std::string("nul\0here", 8), "\u00a0nbsp",
-    "\ufeffbom", "中文设置", "emoji 😀", "mixed 中文\n第二行", std::string(300, 'x') + " long " + std::string(300, 'y'),
+    "",
+    "5",
+    "-5",
+    "+5",
+    "007",
+    "-0",
+    "true",
+    "True",
+    "FALSE",
+    "yes",
+    "no",
+    "on",
+    "~",
+    "null",
+    "Null",
+    "NULL",
+    "1e3",
+    "1E+3",
+    ".5",
+    "5.",
+    ".inf",
+    "-.Inf",
+    ".nan",
+    ".NaN",
+    "0x10",
+    "0o17",
+    "0b11",
+    "1_000",
+    "a: b",
+    "a:",
+    ":",
+    "- a",
+    "-",
+    "? x",
+    "#x",
+    "x #y",
+    "---",
+    "...",
+    "--- x",
+    "@x",
+    "`x",
+    "%x",
+    "!x",
+    "&x",
+    "*x",
+    "[a]",
+    "{a: b}",
+    "'quoted'",
+    "\"double\"",
+    "a'b",
+    " leading",
+    "trailing ",
+    " ",
+    "tab\there",
+    "multi\nline",
+    "trailing break\n",
+    "\n",
+    "\n\n",
+    "\nleading break",
+    "  \n  x",
+    "two\n\nbreaks\n\n",
+    " lead\nand space ",
+    "cr\rhere",
+    "crlf\r\nhere",
+    "nel\u0085here",
+    "ls\u2028here",
+    "ps\u2029",
+    "\x01"
+    "ctrl",
+    std::string("nul\0here", 8),
+    "\u00a0nbsp",
+    "\ufeffbom",
+    "中文设置",
+    "emoji 😀",
+    "mixed 中文\n第二行",
+    std::string(300, 'x') + " long " + std::string(300, 'y'),
 };
 
 }  // namespace
@@ -86,9 +154,11 @@ TEST(YamlScalar, ResolvesPlainScalarsByTheCoreSchema) {
     EXPECT_EQ(std::get<double>(resolve_plain_scalar("1e-400")), 0.0);
     EXPECT_EQ(std::get<double>(resolve_plain_scalar(std::string(400, '9'))), kInf);
     EXPECT_EQ(std::get<double>(resolve_plain_scalar("0." + std::string(400, '0') + "1")), 0.0);
-    EXPECT_EQ(std::get<double>(resolve_plain_scalar(std::string(400, '1') + "e-380")), std::stod(std::string(400, '1') + "e-380"));
-    for (const char* text : {"tRUE", "NuLL", "yes", "-0x1", "0x", "0o", "0o8", "0b1", "1_000", ".", "-", "+", "e5",
-                             ".e5", "1e", "1e+", "1.2.3", "-.nan", "+.nan", "inf", "nan", "0x1p3", "1,5", " 5", "5 "})
+    EXPECT_EQ(std::get<double>(resolve_plain_scalar(std::string(400, '1') + "e-380")),
+              std::stod(std::string(400, '1') + "e-380"));
+    for (const char* text :
+         {"tRUE", "NuLL", "yes", "-0x1",  "0x",    "0o",    "0o8", "0b1", "1_000", ".",   "-",  "+", "e5",
+          ".e5",  "1e",   "1e+", "1.2.3", "-.nan", "+.nan", "inf", "nan", "0x1p3", "1,5", " 5", "5 "})
         EXPECT_TRUE(std::holds_alternative<PlainText>(resolve_plain_scalar(text))) << text;
 }
 
@@ -145,7 +215,9 @@ TEST(YamlReader, ReadsNestedCollectionsAndAliases) {
               (Document{{"a", list({})}, {"b", map({})}, {"c", list({1, list({"x", map({{"5", Value()}})})})}}));
     EXPECT_EQ(read("a: &x [1, 2]\nb: *x\n"), (Document{{"a", list({1, 2})}, {"b", list({1, 2})}}));
     EXPECT_EQ(read("a: 1\r\nb: x\r\n"), (Document{{"a", 1}, {"b", "x"}}));
-    EXPECT_EQ(read("\xef\xbb\xbf" "a: 1\n"), (Document{{"a", 1}}));
+    EXPECT_EQ(read("\xef\xbb\xbf"
+                   "a: 1\n"),
+              (Document{{"a", 1}}));
 }
 
 TEST(YamlReader, ReadsARootLeftEmptyAsAnEmptyDocument) {
@@ -197,7 +269,8 @@ TEST(YamlReader, ReportsSyntaxErrorsWithTheirPosition) {
 
 TEST(YamlReader, BoundsNestingAndAliasExpansion) {
     const auto nested = [](int depth) {
-        return "a: " + std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+        return "a: " + std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
     };
     // A value as deep as the JSON decoder takes, under the document's own mapping.
     EXPECT_EQ(read(nested(kMaxNesting)).size(), 1u);
@@ -264,15 +337,17 @@ TEST(YamlWriter, ReadsBackEveryVariantAsItself) {
         {"nested", list({list({}), list({list({1})}), map({{"a", list({map({})})}})})},
         {"switch", map({{"value", true}})},
         {"slice", map({{"value", list({157, 23, 1})}})},
-        {"userTags", list({map({{"name", "连胜"}, {"enabled", true}, {"conditions", list({map({{"type", "streak"}})})}})})},
+        {"userTags",
+         list({map({{"name", "连胜"}, {"enabled", true}, {"conditions", list({map({{"type", "streak"}})})}})})},
     });
 }
 
 TEST(YamlWriter, ReadsBackRandomTexts) {
     // Random texts over the characters that steer YAML's quoting and line handling.
-    const std::vector<std::string> fragments = {" ", "\n", "\t", "\r", ":", "#", "-", "'", "\"", "\\", "?", "!", "&", "*",
-                                             "[", "]", "{", "}", ",", "|", ">", "%", "@", "`", "~", ".", "0", "1",
-                                             "e", "x", "a", "中", "\u0085", "\u2028", "\ufeff", "\x01", "null", "true"};
+    const std::vector<std::string> fragments = {
+        " ", "\n", "\t", "\r", ":", "#",  "-",      "'",      "\"",     "\\",   "?",    "!",   "&",
+        "*", "[",  "]",  "{",  "}", ",",  "|",      ">",      "%",      "@",    "`",    "~",   ".",
+        "0", "1",  "e",  "x",  "a", "中", "\u0085", "\u2028", "\ufeff", "\x01", "null", "true"};
     std::mt19937 rng(12345);
     for (int round = 0; round < 3000; ++round) {
         std::string s;

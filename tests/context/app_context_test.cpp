@@ -38,10 +38,9 @@ TEST(AppContext, CarriesTheIdentityWindowAndUpdaterValues) {
         EXPECT_TRUE(on);
     }
     for (bool off : {ctx->window.fullscreen, ctx->window.maximized, ctx->window.always_on_top,
-                     ctx->window.always_on_bottom, ctx->window.visible_on_all_workspaces,
-                     ctx->window.content_protected, ctx->window.skip_taskbar, ctx->window.incognito,
-                     ctx->window.zoom_hotkeys_enabled, ctx->window.browser_extensions_enabled,
-                     ctx->window.use_https_scheme}) {
+                     ctx->window.always_on_bottom, ctx->window.visible_on_all_workspaces, ctx->window.content_protected,
+                     ctx->window.skip_taskbar, ctx->window.incognito, ctx->window.zoom_hotkeys_enabled,
+                     ctx->window.browser_extensions_enabled, ctx->window.use_https_scheme}) {
         EXPECT_FALSE(off);
     }
     EXPECT_EQ(ctx->build.frontend_dist, "../dist");

@@ -42,9 +42,8 @@ TEST(EmbedTool, EveryFileIsOneStreamWithAWindowOf22Bits) {
     };
     for (const auto& [key, text] : files) write_text(root / "page" / key.substr(1), text);
 
-    const auto r = test::run_process(
-        {KESTRUNE_BINARY_DIR "/tools/embed-page/kestrune-embed-page", (root / "page").string(),
-         (root / "out").string(), "test_assets"});
+    const auto r = test::run_process({KESTRUNE_BINARY_DIR "/tools/embed-page/kestrune-embed-page",
+                                      (root / "page").string(), (root / "out").string(), "test_assets"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
 
     const std::string cpp = read_text(root / "out.cpp");

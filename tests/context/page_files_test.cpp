@@ -91,9 +91,9 @@ TEST(PageResolver, PathsFallBackToIndexWithADebugLineEach) {
         const char* key;
         int fallbacks;
     };
-    for (const Case& c : {Case{"", "/index.html", 0}, Case{"/", "/index.html", 0},
-                          Case{"index.html", "/index.html", 0}, Case{"/index.html/", "/index.html", 0},
-                          Case{"/%69ndex.html", "/index.html", 0}, Case{"/no/such/file.js", "/index.html", 3}}) {
+    for (const Case& c : {Case{"", "/index.html", 0}, Case{"/", "/index.html", 0}, Case{"index.html", "/index.html", 0},
+                          Case{"/index.html/", "/index.html", 0}, Case{"/%69ndex.html", "/index.html", 0},
+                          Case{"/no/such/file.js", "/index.html", 3}}) {
         g_debug_lines.clear();
         auto found = resolve_page_file(page_files(), c.path);
         ASSERT_TRUE(found.has_value()) << c.path;

@@ -27,30 +27,24 @@ TEST(LogLine, FormatsEveryPartInOrder) {
         std::string expected;
     };
     const std::vector<Row> rows = {
-        {"src/main.cpp", 42, log::Level::Info, 42,
-         "[2025-03-01T08:15:30.042Z INFO main.cpp:42] hello\n"},
-        {"C:\\work\\src\\lcu\\http.rs", 7, log::Level::Warn, 0,
-         "[2025-03-01T08:15:30.000Z WARN http.rs:7] hello\n"},
-        {"a/b\\c/d\\mixed.cpp", 1, log::Level::Error, 999,
-         "[2025-03-01T08:15:30.999Z ERROR mixed.cpp:1] hello\n"},
-        {"a\\b/last.cpp", 3, log::Level::Debug, 5,
-         "[2025-03-01T08:15:30.005Z DEBUG last.cpp:3] hello\n"},
-        {"plain.cpp", 0, log::Level::Trace, 100,
-         "[2025-03-01T08:15:30.100Z TRACE plain.cpp:0] hello\n"},
+        {"src/main.cpp", 42, log::Level::Info, 42, "[2025-03-01T08:15:30.042Z INFO main.cpp:42] hello\n"},
+        {"C:\\work\\src\\lcu\\http.rs", 7, log::Level::Warn, 0, "[2025-03-01T08:15:30.000Z WARN http.rs:7] hello\n"},
+        {"a/b\\c/d\\mixed.cpp", 1, log::Level::Error, 999, "[2025-03-01T08:15:30.999Z ERROR mixed.cpp:1] hello\n"},
+        {"a\\b/last.cpp", 3, log::Level::Debug, 5, "[2025-03-01T08:15:30.005Z DEBUG last.cpp:3] hello\n"},
+        {"plain.cpp", 0, log::Level::Trace, 100, "[2025-03-01T08:15:30.100Z TRACE plain.cpp:0] hello\n"},
         {"dir/", 9, log::Level::Info, 1, "[2025-03-01T08:15:30.001Z INFO :9] hello\n"},
         {nullptr, 0, log::Level::Info, 1, "[2025-03-01T08:15:30.001Z INFO unknown:0] hello\n"},
     };
     for (const auto& r : rows) {
-        EXPECT_EQ(log::format_line(at(2025, 3, 1, 8, 15, 30, r.ms), r.level, r.file, r.line, "hello"),
-                  r.expected)
+        EXPECT_EQ(log::format_line(at(2025, 3, 1, 8, 15, 30, r.ms), r.level, r.file, r.line, "hello"), r.expected)
             << (r.file ? r.file : "(no file)");
     }
 }
 
 TEST(LogLine, AHugeMessageIsCutWithAMarkerAndTheLineStaysBounded) {
     const std::string name(10 << 20, 'n');
-    const auto line = log::format_line(at(2025, 3, 1, 8, 15, 30, 0), log::Level::Info, "src/lcu/api/phase.cpp",
-                                       12, "Gameflow phase: " + name);
+    const auto line = log::format_line(at(2025, 3, 1, 8, 15, 30, 0), log::Level::Info, "src/lcu/api/phase.cpp", 12,
+                                       "Gameflow phase: " + name);
     EXPECT_LE(line.size(), log::kMaxLineBytes);
     EXPECT_TRUE(line.starts_with("[2025-03-01T08:15:30.000Z INFO phase.cpp:12] Gameflow phase: nnn"));
     EXPECT_NE(line.find("bytes cut)\n"), std::string::npos);
@@ -103,8 +97,10 @@ TEST(LogFilter, UnreadableDirectivesAreGivenBackAndIgnoredAndTheRestApplies) {
         {"kestrune_app_lib::lcu=trace,other::crate=debug", {"other::crate=debug"}, L::Info, L::Trace},
         {"warn,=debug,kestrune_app_lib:lcu", {"=debug", "kestrune_app_lib:lcu"}, L::Warn, L::Warn},
         {"kestrune_app_lib::lcu", {}, L::Info, L::Trace},
-        {"kestrune_app_lib::9lives=info,kestrune_app_lib::=info", {"kestrune_app_lib::9lives=info", "kestrune_app_lib::=info"},
-         L::Info, L::Info},
+        {"kestrune_app_lib::9lives=info,kestrune_app_lib::=info",
+         {"kestrune_app_lib::9lives=info", "kestrune_app_lib::=info"},
+         L::Info,
+         L::Info},
         {" , ,", {}, L::Info, L::Info},
     };
     const auto most_verbose = [](std::string_view target) {

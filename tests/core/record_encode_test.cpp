@@ -42,14 +42,18 @@ TEST(RecordEncode, AbsentValuesAreNullAndMapsKeepTheirOrder) {
 
 TEST(RecordEncode, FloatsAreWrittenAsThePagePayloadsWriteThem) {
     const std::pair<double, const char*> cases[] = {
-        {3.0, "3.0"}, {0.1, "0.1"}, {-2.5, "-2.5"}, {1e-7, "1e-07"}, {1e21, "1e+21"},
-        {std::numeric_limits<double>::infinity(), "null"}, {std::nan(""), "null"},
+        {3.0, "3.0"},           {0.1, "0.1"},    {-2.5, "-2.5"},
+        {1e-7, "1e-07"},        {1e21, "1e+21"}, {std::numeric_limits<double>::infinity(), "null"},
+        {std::nan(""), "null"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(encode_record(value), text) << text;
 }
 
 TEST(RecordEncode, ATextThatIsNotUtf8HasItsBadBytesReplaced) {
-    EXPECT_EQ(encode_record(std::string("a\xff" "b")), "\"a\xEF\xBF\xBD" "b\"");
+    EXPECT_EQ(encode_record(std::string("a\xff"
+                                        "b")),
+              "\"a\xEF\xBF\xBD"
+              "b\"");
     EXPECT_EQ(encode_record(std::string("ok\n")), R"("ok\n")");
 }
 

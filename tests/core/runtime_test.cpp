@@ -15,9 +15,8 @@ using namespace std::chrono_literals;
 
 TEST(Runtime, StoppedTaskSleepReturnsAtOnce) {
     std::atomic<bool> slept_through{true};
-    auto task = Runtime::instance().spawn(Lane::Loop, [&](std::stop_token stop) {
-        slept_through = sleep_for(std::chrono::hours(1), stop);
-    });
+    auto task = Runtime::instance().spawn(
+        Lane::Loop, [&](std::stop_token stop) { slept_through = sleep_for(std::chrono::hours(1), stop); });
     task.request_stop();
     task.join();  // would hang for an hour if the sleep did not wake
     EXPECT_FALSE(slept_through);
@@ -43,7 +42,7 @@ TEST(Runtime, MissedTicksFireBackToBack) {
     Interval interval(100ms);
     std::stop_source never;
     ASSERT_TRUE(interval.tick(never.get_token()));  // immediate
-    clock->advance(350ms);                           // three ticks missed: 100, 200, 300
+    clock->advance(350ms);                          // three ticks missed: 100, 200, 300
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(interval.tick(never.get_token()));
     // The fourth (at 400 ms) is in the future; a stop ends the wait.
     std::stop_source stop;
@@ -54,9 +53,7 @@ TEST(Runtime, MissedTicksFireBackToBack) {
 TEST(Runtime, ManualClockWakesSleepersAtTheirDeadline) {
     test::ScopedManualClock clock;
     std::atomic<bool> woke{false};
-    auto task = Runtime::instance().spawn(Lane::Loop, [&](std::stop_token stop) {
-        woke = sleep_for(10s, stop);
-    });
+    auto task = Runtime::instance().spawn(Lane::Loop, [&](std::stop_token stop) { woke = sleep_for(10s, stop); });
     clock->wait_for_sleepers(1);
     clock->advance(9s);
     EXPECT_FALSE(task.finished());
@@ -70,9 +67,8 @@ TEST(Runtime, LanesDoNotStarveEachOther) {
     std::stop_source release;
     std::vector<TaskHandle> blocked;
     for (int i = 0; i < 40; ++i)
-        blocked.push_back(Runtime::instance().spawn(Lane::Analysis, [&](std::stop_token) {
-            sleep_for(std::chrono::hours(1), release.get_token());
-        }));
+        blocked.push_back(Runtime::instance().spawn(
+            Lane::Analysis, [&](std::stop_token) { sleep_for(std::chrono::hours(1), release.get_token()); }));
     std::atomic<bool> ran{false};
     Runtime::instance().spawn(Lane::Command, [&](std::stop_token) { ran = true; }).join();
     EXPECT_TRUE(ran);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace kestrune;
@@ -17,7 +17,7 @@ TEST(DebugQuote, EscapesQuotesBackslashesAndControls) {
         {"\x1b[0m", R"("\u{1b}[0m")"},
         {"\x7f", R"("\u{7f}")"},
         {"\xc2\x85next line", R"("\u{85}next line")"},  // U+0085, a C1 control
-        {"\xc2\xa0nbsp", "\"\xc2\xa0nbsp\""},             // U+00A0 is printable
+        {"\xc2\xa0nbsp", "\"\xc2\xa0nbsp\""},           // U+00A0 is printable
         {"中文", "\"中文\""},
     };
     for (const auto& [in, out] : rows) EXPECT_EQ(text::debug_quote(in), out) << out;
@@ -46,5 +46,6 @@ TEST(Cut, KeepsShortTextsAndCutsLongOnesAtAWholeCharacterWithAMarker) {
         {"", 0, ""},
     };
     for (const auto& [in, max, out] : rows) EXPECT_EQ(text::cut(in, max), out) << out;
-    EXPECT_EQ(text::cut(std::string(5 << 20, 'x')).size(), text::kEchoLimit + std::string("…(5242624 bytes cut)").size());
+    EXPECT_EQ(text::cut(std::string(5 << 20, 'x')).size(),
+              text::kEchoLimit + std::string("…(5242624 bytes cut)").size());
 }

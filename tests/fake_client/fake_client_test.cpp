@@ -87,8 +87,9 @@ TEST_F(Instrument, UnknownPathsAnswer404AndActionsWithoutADocument204) {
 
 TEST_F(Instrument, WrongCredentialsAre401AndEveryRequestIsLogged) {
     EXPECT_EQ(connect("wrong")->Get("/lol-summoner/v1/current-summoner")->status, 401);
-    EXPECT_EQ(connect(client.token())->Patch("/lol-champ-select/v1/session/actions/3", "{}", "application/json")->status,
-              204);
+    EXPECT_EQ(
+        connect(client.token())->Patch("/lol-champ-select/v1/session/actions/3", "{}", "application/json")->status,
+        204);
     const auto log = client.requests();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_FALSE(log[0].authorized);

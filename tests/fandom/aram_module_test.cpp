@@ -125,8 +125,8 @@ TEST(EvaluateAramModule, ContainsHostileModules) {
         std::string error_start;
         const char* error_part;
     } cases[] = {
-        {"bytecode through load", "local f, e = load('\\27LuaT\\0', 'x', 'b') error(e)", "runtime error:",
-         "attempt to load a binary chunk (mode is 't')"},
+        {"bytecode through load", "local f, e = load('\\27LuaT\\0', 'x', 'b') error(e)",
+         "runtime error:", "attempt to load a binary chunk (mode is 't')"},
         {"string.dump", "return load(string.dump(function() end))", "runtime error:", "dump"},
         {"dofile", "return dofile('/etc/passwd')", "runtime error:", "dofile"},
         {"loadfile", "return loadfile('/etc/passwd')", "runtime error:", "loadfile"},
@@ -142,10 +142,10 @@ TEST(EvaluateAramModule, ContainsHostileModules) {
         // Lua runs finalizers with hooks off, so none is let in.
         {"endless __gc at close", "setmetatable({}, { __gc = function() while true do end end }) return {}",
          "runtime error: ChampionData:1: __gc metamethods are not allowed", ""},
-        {"__gc on a result entry", "return { a = setmetatable({}, { __gc = function() end }) }", "runtime error:",
-         "__gc metamethods are not allowed"},
-        {"memory bomb", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1 << 20) .. i end", "memory error:",
-         "not enough memory"},
+        {"__gc on a result entry", "return { a = setmetatable({}, { __gc = function() end }) }",
+         "runtime error:", "__gc metamethods are not allowed"},
+        {"memory bomb", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1 << 20) .. i end",
+         "memory error:", "not enough memory"},
         {"one huge string", "return string.rep('x', 1 << 28)", "memory error:", "not enough memory"},
         // Under the small test bound the stack runs out of memory before Lua's depth limit.
         {"deep recursion", "local function f() return 1 + f() end return f()", "memory error:", "not enough memory"},

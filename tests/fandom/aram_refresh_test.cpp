@@ -62,7 +62,8 @@ TEST(RefreshAramBalanceLoop, RefreshesAfterEachAttemptEndsAndKeepsTheLastGoodDat
     manual->advance(7200s);
     settle(2);
     EXPECT_EQ(state.aram_cache.get(1), a) << "a failed attempt keeps the last good data";
-    EXPECT_TRUE(logs.contains("Failed to update Fandom data: error sending request for url (https://wiki.test/): down"));
+    EXPECT_TRUE(
+        logs.contains("Failed to update Fandom data: error sending request for url (https://wiki.test/): down"));
 
     // The pause counts from the end of the slow attempt (100 s after its start), not from its start.
     manual->advance(7100s);

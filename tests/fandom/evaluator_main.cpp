@@ -8,7 +8,8 @@
 #include "fandom/page_evaluation.h"
 
 int main(int argc, char** argv) {
-    if (kestrune::fandom::is_evaluator_call(argc, argv)) std::_Exit(kestrune::fandom::run_wiki_page_evaluator(argc, argv));
+    if (kestrune::fandom::is_evaluator_call(argc, argv))
+        std::_Exit(kestrune::fandom::run_wiki_page_evaluator(argc, argv));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

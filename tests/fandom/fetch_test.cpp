@@ -4,8 +4,8 @@
 #include <future>
 #include <memory>
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "command/dispatcher.h"
@@ -23,8 +23,9 @@ using test::WikiServer;
 constexpr const char* kPath = "/wiki/Module:ChampionData/data";
 
 std::string page_with(std::string_view source, std::string_view before = "<!DOCTYPE html><html><body>") {
-    return fmt::format("{}<div class=\"mw-parser-output\"><pre class=\"mw-code mw-script\" dir=\"ltr\">{}</pre></div></body></html>",
-                       before, source);
+    return fmt::format(
+        "{}<div class=\"mw-parser-output\"><pre class=\"mw-code mw-script\" dir=\"ltr\">{}</pre></div></body></html>",
+        before, source);
 }
 
 // Right only when the text reached Lua decoded: the two Chinese characters compare equal
@@ -63,8 +64,9 @@ TEST(FetchFandomAramData, ReadsThePageWhateverItsStatusCharsetOrQuirks) {
         {"gbk label", WikiPage::html(gbk).typed("text/html; charset=GBK")},
         {"utf-16 with a byte-order mark over a utf-8 label", WikiPage::html(utf16)},
         {"quirks mode, nested",
-         WikiPage::html(page_with(kDecodedCheck, "<html><body><div><span>").replace(
-             page_with(kDecodedCheck, "<html><body><div><span>").find("mw-code"), 7, "MW-Code"))},
+         WikiPage::html(
+             page_with(kDecodedCheck, "<html><body><div><span>")
+                 .replace(page_with(kDecodedCheck, "<html><body><div><span>").find("mw-code"), 7, "MW-Code"))},
     };
     for (const auto& c : cases) {
         wiki.server.set_page(kPath, c.page);
@@ -128,8 +130,8 @@ TEST(AramCommands, UpdateFillsTheCacheThatGetReads) {
     EXPECT_EQ(call(state, "update_fandom_data").error(),
               "Failed to update fandom data: Could not find Lua script in Fandom page");
 
-    wiki.server.set_page(kPath, WikiPage::html(page_with(
-        "{ Aatrox = { id = 266, stats = { aram = { dmg_dealt = 1.05, dmg_taken = 0.95, ability_haste = -10 } } } }")));
+    wiki.server.set_page(kPath, WikiPage::html(page_with("{ Aatrox = { id = 266, stats = { aram = { dmg_dealt = 1.05, "
+                                                         "dmg_taken = 0.95, ability_haste = -10 } } } }")));
     EXPECT_EQ(call(state, "update_fandom_data"), "\"Fandom data updated successfully\"");
     EXPECT_EQ(call(state, "get_aram_balance", {{"id", 266}}),
               R"({"dmg_dealt":1.05,"dmg_taken":0.95,"healing":null,"shielding":null,"ability_haste":-10.0,)"
@@ -154,7 +156,8 @@ TEST(AramCommands, AHostilePageFailsTheUpdateWhileOtherCommandsAnswer) {
          "Failed to update fandom data: runtime error: the module ran longer than 10 s"},
         {"a pathological pattern", page_with("string.rep('a', 5e5):find('.-.-.-.-b')"),
          "Failed to update fandom data: runtime error: the module ran longer than 10 s"},
-        {"deep nesting", deep + page_with("{}"), "Failed to update fandom data: Could not parse the Fandom page in 10 s"},
+        {"deep nesting", deep + page_with("{}"),
+         "Failed to update fandom data: Could not parse the Fandom page in 10 s"},
     };
     Wiki wiki;
     AppState state;

@@ -1,7 +1,7 @@
 // The page parsed and its module evaluated in a child process that is killed at its deadline.
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "fandom/aram_balance_json.h"
 #include "fandom/page_evaluation.h"
@@ -46,7 +46,8 @@ TEST(EvaluateWikiPage, GivesTheRecordsOfAnEvaluationInOurOwnProcess) {
         auto child = evaluate_wiki_page(page_with(kModule), evaluation);
         ASSERT_TRUE(child.has_value()) << evaluation.executable << ": " << child.error();
         ASSERT_EQ(child->size(), own->size());
-        for (const auto& [id, record] : *own) EXPECT_EQ(aram_balance_json(child->at(id)), aram_balance_json(record)) << id;
+        for (const auto& [id, record] : *own)
+            EXPECT_EQ(aram_balance_json(child->at(id)), aram_balance_json(record)) << id;
         EXPECT_TRUE(std::isnan(*child->at(7).healing));
         EXPECT_TRUE(std::signbit(*child->at(266).tenacity));
     }

@@ -20,7 +20,7 @@ TEST(CharsetLabel, ComesFromTheCharsetParameterOfAVisibleMimeType) {
         {"text/html; x=\"a;b\"; charset=big5", "big5"},
         {"text/html; charset=gbk; charset=utf-16", "gbk"},
         {"text/html; charset=", "utf-8"},
-        {"html; charset=gbk", "utf-8"},          // no MIME type
+        {"html; charset=gbk", "utf-8"},              // no MIME type
         {"text/html; charset=gb\xC3\xA9", "utf-8"},  // bytes outside visible ASCII
         {"text/html;\tcharset=gbk", "gbk"},
     };
@@ -29,9 +29,15 @@ TEST(CharsetLabel, ComesFromTheCharsetParameterOfAVisibleMimeType) {
 
 TEST(EncodingForLabel, FollowsTheStandardsLabelsAndFallsBackToUtf8) {
     const std::pair<const char*, const char*> cases[] = {
-        {"GBK", "GBK"},         {" gb2312\t", "GBK"},        {"latin1", "windows-1252"},
-        {"UTF-16", "UTF-16LE"}, {"utf-16be", "UTF-16BE"},     {"sjis", "Shift_JIS"},
-        {"iso-2022-kr", "replacement"}, {"nonsense", "UTF-8"}, {"", "UTF-8"},
+        {"GBK", "GBK"},
+        {" gb2312\t", "GBK"},
+        {"latin1", "windows-1252"},
+        {"UTF-16", "UTF-16LE"},
+        {"utf-16be", "UTF-16BE"},
+        {"sjis", "Shift_JIS"},
+        {"iso-2022-kr", "replacement"},
+        {"nonsense", "UTF-8"},
+        {"", "UTF-8"},
     };
     for (const auto& [label, encoding] : cases) EXPECT_EQ(encoding_for_label(label), encoding) << label;
 }
@@ -46,7 +52,10 @@ TEST(DecodeText, ByteOrderMarksDecideAndBadBytesBecomeReplacementCharacters) {
         {std::string("\xFE\xFF\0x\x4E\x2D", 6), "UTF-8", "x中"},
         {std::string("x\0\x2D\x4E", 4), "UTF-16LE", "x中"},
         {"\xD6\xD0\xCE\xC4", "GBK", "中文"},
-        {"a\xFF" "b\xE4\xB8" "c", "UTF-8", "a\uFFFDb\uFFFDc"},
+        {"a\xFF"
+         "b\xE4\xB8"
+         "c",
+         "UTF-8", "a\uFFFDb\uFFFDc"},
         {"\xED\xA0\x80", "UTF-8", "\uFFFD\uFFFD\uFFFD"},  // a surrogate's bytes, one by one
         {"\x80\x81\xE9", "windows-1252", "€\u0081é"},
         {"\xD6", "GBK", "\uFFFD"},

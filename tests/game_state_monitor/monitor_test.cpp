@@ -24,7 +24,8 @@ using test::LogCapture;
 
 constexpr const char* kSummonerPath = "lol-summoner/v1/current-summoner";
 constexpr const char* kPhasePath = "lol-gameflow/v1/gameflow-phase";
-constexpr const char* kAlice = R"({"gameName":"Alice","tagLine":"1","summonerLevel":30,"profileIconId":29,"puuid":"p-alice"})";
+constexpr const char* kAlice =
+    R"({"gameName":"Alice","tagLine":"1","summonerLevel":30,"profileIconId":29,"puuid":"p-alice"})";
 constexpr const char* kBob = R"({"gameName":"Bob","tagLine":"2","summonerLevel":7,"profileIconId":1,"puuid":"p-bob"})";
 
 // Collects the events the monitor sends.
@@ -211,8 +212,9 @@ TEST(GameStatePayload, KeysInOrderWithNullsForWhatIsAbsent) {
     p.connected = true;
     p.phase = "Lobby";
     p.summoner = lcu::model::Summoner{"A", "1", 3, 4, "p"};
-    EXPECT_EQ(record::encode_record(p),
-              R"({"connected":true,"phase":"Lobby","summoner":{"gameName":"A","tagLine":"1","summonerLevel":3,"profileIconId":4,"puuid":"p"}})");
+    EXPECT_EQ(
+        record::encode_record(p),
+        R"({"connected":true,"phase":"Lobby","summoner":{"gameName":"A","tagLine":"1","summonerLevel":3,"profileIconId":4,"puuid":"p"}})");
 }
 
 }  // namespace

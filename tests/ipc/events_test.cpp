@@ -59,10 +59,9 @@ TEST(EventHold, KeepsTheLatestOfEachNameInEmissionOrder) {
     ASSERT_EQ(held.size(), 3u);
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& e : held) got.emplace_back(e.name, e.payload_json);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                       {"session-complete", "1"},
-                       {"game-state-changed", R"({"connected":true})"},
-                       {"asset-lists-loaded", "null"}}));
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"session-complete", "1"},
+                                                                     {"game-state-changed", R"({"connected":true})"},
+                                                                     {"asset-lists-loaded", "null"}}));
     EXPECT_GT(held[0].seq, first);
     EXPECT_LT(held[0].seq, held[1].seq);
     EXPECT_LT(held[1].seq, held[2].seq);

@@ -110,7 +110,8 @@ TEST(BuildUrl, LoopbackAddressWithoutCredentials) {
     const LcuAuth auth{"s3cret", "51234"};
     EXPECT_EQ(build_url(auth, "/lol-summoner/v1/current-summoner"),
               "https://127.0.0.1:51234/lol-summoner/v1/current-summoner");
-    EXPECT_EQ(build_url(auth, "///lol-summoner/v1/current-summoner"), build_url(auth, "lol-summoner/v1/current-summoner"));
+    EXPECT_EQ(build_url(auth, "///lol-summoner/v1/current-summoner"),
+              build_url(auth, "lol-summoner/v1/current-summoner"));
     EXPECT_EQ(build_url(auth, ""), "https://127.0.0.1:51234/");
     EXPECT_EQ(build_url(auth, "a/b?c=d%20e"), "https://127.0.0.1:51234/a/b?c=d%20e");
 }

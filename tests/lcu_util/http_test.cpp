@@ -291,7 +291,7 @@ TEST_F(Helpers, ABodyPastTheCapOrCutShortFailsWithItsTextAndIsNeverHeldWhole) {
         else
             EXPECT_EQ(*error, c.expected);
         EXPECT_EQ(client->requests().size(), 1u);  // no second attempt after a success status
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer's quarantine keeps freed buffers resident
+#ifndef __SANITIZE_ADDRESS__                       // the sanitizer's quarantine keeps freed buffers resident
         EXPECT_LT(peak - before, kCap + kMargin) << "peak " << peak << ", before " << before;
 #else
         (void)peak, (void)before;
@@ -325,21 +325,18 @@ TEST_F(Helpers, PostAndPatchSucceedOnAny2xxWhateverTheBody) {
         FakeRule rule;
     };
     const std::vector<Case> cases = {
-        {"204 without a body", FakeRule::answer(204)},
-        {"200 null", FakeRule::answer(200, -1, "null")},
-        {"200 empty object", FakeRule::answer(200, -1, "{}")},
-        {"200 empty", FakeRule::answer(200)},
-        {"201 not JSON", FakeRule::answer(201, -1, "created")},
-        {"299", FakeRule::answer(299)},
+        {"204 without a body", FakeRule::answer(204)},          {"200 null", FakeRule::answer(200, -1, "null")},
+        {"200 empty object", FakeRule::answer(200, -1, "{}")},  {"200 empty", FakeRule::answer(200)},
+        {"201 not JSON", FakeRule::answer(201, -1, "created")}, {"299", FakeRule::answer(299)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         client->reset();
         client->add_rule(c.rule);
         EXPECT_TRUE(lcu_post("lol-matchmaking/v1/ready-check/accept", "null").has_value());
-        EXPECT_TRUE(lcu_patch("lol-champ-select/v1/session/actions/5",
-                              R"({"championId":157,"type":"ban","completed":true})")
-                        .has_value());
+        EXPECT_TRUE(
+            lcu_patch("lol-champ-select/v1/session/actions/5", R"({"championId":157,"type":"ban","completed":true})")
+                .has_value());
         const auto requests = client->requests();
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[0].method, "POST");

@@ -61,7 +61,8 @@ TEST(MaskArgumentValues, EveryValueIsHiddenAndTheRestKept) {
          "C:/LeagueClientUx.exe --remoting-auth-token=*** --app-port=*** --no-rads"},
         {R"(x --remoting-auth-token="two words" "--region=EUW")", R"(x --remoting-auth-token=*** "--region=***")"},
         {R"(x --a="open --remoting-auth-token=s3cret)", R"(x --a="***)"},
-        {R"(x "--name=two words" "--remoting-auth-token=t o k" --y=1)", R"(x "--name=***" "--remoting-auth-token=***" --y=***)"},
+        {R"(x "--name=two words" "--remoting-auth-token=t o k" --y=1)",
+         R"(x "--name=***" "--remoting-auth-token=***" --y=***)"},
         {"no arguments here", "no arguments here"},
     };
     for (const auto& [line, expected] : cases) EXPECT_EQ(mask_argument_values(line), expected);

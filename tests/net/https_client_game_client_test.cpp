@@ -55,28 +55,46 @@ TEST(HttpsClientForTheGameClient, SendsTheMethodBodyAndCredentialsOfEachRequest)
     };
     const std::vector<Case> cases = {
         {"GET with credentials",
-         {.url = url_of(fake, "lol-summoner/v1/current-summoner"), .headers = {}, .credentials = riot}, 200, "GET", "",
+         {.url = url_of(fake, "lol-summoner/v1/current-summoner"), .headers = {}, .credentials = riot},
+         200,
+         "GET",
+         "",
          true},
-        {"GET without credentials", {.url = url_of(fake, "lol-summoner/v1/current-summoner"), .headers = {}}, 401,
-         "GET", "", false},
+        {"GET without credentials",
+         {.url = url_of(fake, "lol-summoner/v1/current-summoner"), .headers = {}},
+         401,
+         "GET",
+         "",
+         false},
         {"POST of a JSON body",
          {.url = url_of(fake, "lol-matchmaking/v1/ready-check/accept"),
           .headers = {"Content-Type: application/json"},
           .method = HttpsMethod::Post,
           .body = "null",
           .credentials = riot},
-         204, "POST", "null", true},
+         204,
+         "POST",
+         "null",
+         true},
         {"PATCH of a JSON body",
          {.url = url_of(fake, "lol-champ-select/v1/session/actions/5"),
           .headers = {"Content-Type: application/json"},
           .method = HttpsMethod::Patch,
           .body = R"({"championId":157})",
           .credentials = riot},
-         204, "PATCH", R"({"championId":157})", true},
+         204,
+         "PATCH",
+         R"({"championId":157})",
+         true},
         {"POST of an empty body",
-         {.url = url_of(fake, "lol-matchmaking/v1/ready-check/accept"), .headers = {}, .method = HttpsMethod::Post,
+         {.url = url_of(fake, "lol-matchmaking/v1/ready-check/accept"),
+          .headers = {},
+          .method = HttpsMethod::Post,
           .credentials = riot},
-         204, "POST", "", true},
+         204,
+         "POST",
+         "",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,8 +110,11 @@ TEST(HttpsClientForTheGameClient, SendsTheMethodBodyAndCredentialsOfEachRequest)
     }
     // `get` is a GET whatever method the request names.
     fake.clear_requests();
-    HttpsRequest post{.url = url_of(fake, "lol-summoner/v1/current-summoner"), .headers = {},
-                      .method = HttpsMethod::Post, .body = "null", .credentials = riot};
+    HttpsRequest post{.url = url_of(fake, "lol-summoner/v1/current-summoner"),
+                      .headers = {},
+                      .method = HttpsMethod::Post,
+                      .body = "null",
+                      .credentials = riot};
     EXPECT_EQ(client->get(post, {}).status, 200);
     ASSERT_EQ(fake.requests().size(), 1u);
     EXPECT_EQ(fake.requests()[0].method, "GET");
@@ -104,7 +125,8 @@ TEST(HttpsClientForTheGameClient, WithoutHostNameCheckingTheChainAloneProvesTheP
     options.leaf_names_address = false;
     FakeClient fake(options);
     fake.set_document("a", "{}");
-    const HttpsRequest request{.url = url_of(fake, "a"), .headers = {},
+    const HttpsRequest request{.url = url_of(fake, "a"),
+                               .headers = {},
                                .credentials = BasicCredentials{.user = "riot", .password = fake.token()}};
     EXPECT_EQ(client_for(fake)->perform(request, {}).outcome, Outcome::NoAnswer);
     const auto r = client_for(fake, no_host_check())->perform(request, {});
@@ -115,8 +137,7 @@ TEST(HttpsClientForTheGameClient, WithoutHostNameCheckingTheChainAloneProvesTheP
 TEST(HttpsClientForTheGameClient, AnAnnouncedBodyOverTheCapEndsTheTransferAndKeepsItsStatus) {
     FakeClient fake;
     fake.add_rule(FakeRule::huge(200'000'000));
-    const auto r = client_for(fake, no_host_check(1u << 20))
-                       ->perform({.url = url_of(fake, "a"), .headers = {}}, {});
+    const auto r = client_for(fake, no_host_check(1u << 20))->perform({.url = url_of(fake, "a"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::BodyBroken);
     EXPECT_TRUE(r.body_over_cap);
     EXPECT_EQ(r.status, 200);

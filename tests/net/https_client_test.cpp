@@ -108,7 +108,8 @@ TEST(HttpsClient, ABodyOverTheCapIsABrokenBody) {
 TEST(HttpsClient, AnAnswerSlowerThanTheTotalTimeOutIsNoAnswer) {
     WikiServer server;
     server.set_page("/slow", WikiPage::html("late").delayed(3000));
-    const auto r = client_for(server, with([](HttpsClientOptions& o) { o.total_timeout_ms = 300; }))->get({.url = server.url("/slow"), .headers = {}}, {});
+    const auto r = client_for(server, with([](HttpsClientOptions& o) { o.total_timeout_ms = 300; }))
+                       ->get({.url = server.url("/slow"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::NoAnswer);
 }
 
@@ -117,9 +118,8 @@ TEST(HttpsClient, AStoppedTaskEndsItsTransfer) {
     server.set_page("/slow", WikiPage::html("late").delayed(3000));
     auto client = client_for(server);
     std::stop_source stop;
-    auto answer = std::async(std::launch::async, [&] {
-        return client->get({.url = server.url("/slow"), .headers = {}}, stop.get_token());
-    });
+    auto answer = std::async(
+        std::launch::async, [&] { return client->get({.url = server.url("/slow"), .headers = {}}, stop.get_token()); });
     while (server.requests() == 0) std::this_thread::yield();
     stop.request_stop();
     EXPECT_EQ(answer.get().outcome, Outcome::Stopped);

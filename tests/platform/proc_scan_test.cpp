@@ -59,7 +59,8 @@ TEST(ProcScan, CommandLineIsRebuiltWithQuotesAroundArgumentsHoldingWhiteSpace) {
     };
     const std::vector<Case> cases = {
         {{"a", "--x=1", "--y=2"}, "a --x=1 --y=2"},
-        {{R"(C:\Program Files\LeagueClientUx.exe)", "--app-port=5"}, R"("C:\Program Files\LeagueClientUx.exe" --app-port=5)"},
+        {{R"(C:\Program Files\LeagueClientUx.exe)", "--app-port=5"},
+         R"("C:\Program Files\LeagueClientUx.exe" --app-port=5)"},
         {{"a", "--name=two words"}, R"(a "--name=two words")"},
         {{"a", "tab\there"}, "a \"tab\there\""},
         {{"a", "ideographic\u3000space"}, "a \"ideographic\u3000space\""},

@@ -38,12 +38,12 @@ TEST(PermissionTable, ResolvesToTheGrantTable) {
         EXPECT_EQ(t.command_scopes().at(i + 1), (Scope{{{"https://*"}}, {}}));
     }
     ASSERT_EQ(t.global_scopes().size(), 1u);
-    EXPECT_EQ(t.global_scopes().at("opener"),
-              (Scope{{{"mailto:*"}, {"tel:*"}, {"http://*"}, {"https://*"}}, {}}));
+    EXPECT_EQ(t.global_scopes().at("opener"), (Scope{{{"mailto:*"}, {"tel:*"}, {"http://*"}, {"https://*"}}, {}}));
 
     auto count = [&](std::string_view area) {
         int n = 0;
-        for (const auto& [op, grants] : t.grants()) n += op.starts_with(std::string("plugin:") + std::string(area) + "|");
+        for (const auto& [op, grants] : t.grants())
+            n += op.starts_with(std::string("plugin:") + std::string(area) + "|");
         return n;
     };
     EXPECT_EQ(count("window"), 34);
@@ -63,16 +63,16 @@ TEST(PermissionTable, ResolvesToTheGrantTable) {
 
 TEST(PermissionTable, AllowsTheGrantedAndRefusesTheRest) {
     const PermissionTable& t = main_window_permissions();
-    for (const char* op : {"plugin:window|minimize", "plugin:window|toggle_maximize", "plugin:window|close",
-                           "plugin:window|start_dragging", "plugin:app|version", "plugin:app|name",
-                           "plugin:process|exit", "plugin:process|restart", "plugin:updater|install",
-                           "plugin:updater|check", "plugin:updater|download_and_install",
-                           "plugin:opener|open_url", "plugin:event|listen"}) {
+    for (const char* op :
+         {"plugin:window|minimize", "plugin:window|toggle_maximize", "plugin:window|close",
+          "plugin:window|start_dragging", "plugin:app|version", "plugin:app|name", "plugin:process|exit",
+          "plugin:process|restart", "plugin:updater|install", "plugin:updater|check",
+          "plugin:updater|download_and_install", "plugin:opener|open_url", "plugin:event|listen"}) {
         EXPECT_TRUE(t.authorize(op, kMain).has_value()) << op;
     }
-    for (const char* op : {"plugin:window|set_title", "plugin:window|set_size", "plugin:window|center",
-                           "plugin:window|unminimize", "plugin:window|start_resize_dragging",
-                           "plugin:opener|open_path", "plugin:nothing|here", "get_config"}) {
+    for (const char* op :
+         {"plugin:window|set_title", "plugin:window|set_size", "plugin:window|center", "plugin:window|unminimize",
+          "plugin:window|start_resize_dragging", "plugin:opener|open_path", "plugin:nothing|here", "get_config"}) {
         auto r = t.authorize(op, kMain);
         ASSERT_FALSE(r.has_value()) << op;
         EXPECT_EQ(r.error(), std::string(op) + " not allowed");
@@ -110,11 +110,27 @@ TEST(PermissionTable, OperationsSeeTheirScopes) {
 }
 
 TEST(PermissionTable, DenialsWinAndSetsResolveInOrder) {
-    std::vector<Manifest> manifests = {
-        {"a", "a",
-         {[] { ManifestPermission p; p.name = "allow-x"; p.allow = {"x"}; return p; }(),
-          [] { ManifestPermission p; p.name = "deny-x"; p.deny = {"x"}; return p; }(),
-          [] { ManifestPermission p; p.name = "loop"; p.members = {"loop"}; p.is_set = true; return p; }()}}};
+    std::vector<Manifest> manifests = {{"a",
+                                        "a",
+                                        {[] {
+                                             ManifestPermission p;
+                                             p.name = "allow-x";
+                                             p.allow = {"x"};
+                                             return p;
+                                         }(),
+                                         [] {
+                                             ManifestPermission p;
+                                             p.name = "deny-x";
+                                             p.deny = {"x"};
+                                             return p;
+                                         }(),
+                                         [] {
+                                             ManifestPermission p;
+                                             p.name = "loop";
+                                             p.members = {"loop"};
+                                             p.is_set = true;
+                                             return p;
+                                         }()}}};
     Capability cap{{"w*"}, {}, true, {}, {{"a", "allow-x", {}, {}}, {"a", "deny-x", {}, {}}}};
     auto t = PermissionTable::resolve(manifests, cap);
     ASSERT_TRUE(t);

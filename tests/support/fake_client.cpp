@@ -90,10 +90,8 @@ FakeClient::FakeClient(FakeClientOptions options)
     // another process may take it meanwhile, so a failed start is tried again.
     for (int tries = 0; tries < 10 && pid_ < 0; ++tries) {
         const int port = free_port();
-        std::vector<std::string> args = {fake_client_executable().string(),
-                                         "--remoting-auth-token=" + token_,
-                                         "--app-port=" + std::to_string(port),
-                                         "--ca-out=" + ca_file_.string()};
+        std::vector<std::string> args = {fake_client_executable().string(), "--remoting-auth-token=" + token_,
+                                         "--app-port=" + std::to_string(port), "--ca-out=" + ca_file_.string()};
         if (!options_.fixtures.empty()) args.push_back("--fixtures=" + options_.fixtures.string());
         if (!options_.leaf_names_address) args.push_back("--leaf-names-address=no");
         args.insert(args.end(), options_.extra_args.begin(), options_.extra_args.end());
@@ -167,9 +165,13 @@ void FakeClient::remove_document(std::string_view key) {
 void FakeClient::set_phase(std::string_view phase) { control("PUT", "/phase", std::string(phase)); }
 
 void FakeClient::add_rule(const FakeRule& rule) {
-    const nlohmann::json j = {{"action", rule_action(rule.action)}, {"path", rule.path},
-                              {"method", rule.method},              {"status", rule.status},
-                              {"body", rule.body},                  {"delay_ms", rule.delay_ms},          {"size", rule.size},
+    const nlohmann::json j = {{"action", rule_action(rule.action)},
+                              {"path", rule.path},
+                              {"method", rule.method},
+                              {"status", rule.status},
+                              {"body", rule.body},
+                              {"delay_ms", rule.delay_ms},
+                              {"size", rule.size},
                               {"times", rule.times}};
     control("POST", "/rules", j.dump());
 }

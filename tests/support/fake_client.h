@@ -14,9 +14,9 @@
 namespace kestrune::test {
 
 struct FakeClientOptions {
-    std::string token;                  // a random one when empty
-    std::filesystem::path fixtures;     // documents by path; none when empty
-    bool leaf_names_address = true;     // false: the server certificate does not name 127.0.0.1
+    std::string token;                    // a random one when empty
+    std::filesystem::path fixtures;       // documents by path; none when empty
+    bool leaf_names_address = true;       // false: the server certificate does not name 127.0.0.1
     std::vector<std::string> extra_args;  // appended to its command line
 };
 
@@ -33,10 +33,10 @@ struct FakeRule {
     std::string path;    // without leading "/" or query; empty: any; trailing "*": a prefix
     std::string method;  // empty: any
     int status = 500;
-    std::string body;    // the answer's body for Status
+    std::string body;  // the answer's body for Status
     int delay_ms = 0;
     std::int64_t size = 0;  // body bytes for Huge
-    int times = -1;      // -1: every matching request
+    int times = -1;         // -1: every matching request
 
     // Rules for every path; `times` -1: every matching request.
     static FakeRule answer(int status, int times = -1, std::string body = {}) {

@@ -34,7 +34,9 @@ struct Folder {
         dir = pattern;
     }
     ~Folder() { fs::remove_all(dir); }
-    [[nodiscard]] std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {})); }
+    [[nodiscard]] std::size_t entries() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+    }
 };
 
 fs::path old_program(const Folder& f) {
@@ -73,7 +75,8 @@ TEST(ReplaceExecutable, AFailedWriteLeavesTheOldFileIntact) {
     ::signal(SIGXFSZ, old_handler);
 
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error().find("cannot install the update (writing the new file)"), std::string::npos) << result.error();
+    EXPECT_NE(result.error().find("cannot install the update (writing the new file)"), std::string::npos)
+        << result.error();
     EXPECT_EQ(read(exe), std::string(4096, 'o'));
     EXPECT_EQ(f.entries(), 1u);  // the temporary file is gone
 }

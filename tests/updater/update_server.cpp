@@ -65,7 +65,8 @@ UpdateServer::UpdateServer() : impl_(std::make_unique<Impl>()) {
         res.set_content_provider(body->size(), "application/octet-stream",
                                  [this, body, first](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                      if (offset < first) return sink.write(body->data(), first);
-                                     while (!impl_->stopping) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                     while (!impl_->stopping)
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
                                      return false;
                                  });
     });

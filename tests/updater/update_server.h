@@ -14,8 +14,8 @@ namespace kestrune::test {
 struct ServedFile {
     std::string body;
     int status = 200;
-    int delay_ms = 0;              // before the answer
-    std::size_t stall_after = 0;   // > 0: sends this many bytes, then nothing more
+    int delay_ms = 0;             // before the answer
+    std::size_t stall_after = 0;  // > 0: sends this many bytes, then nothing more
 };
 
 struct SeenRequest {

@@ -53,8 +53,9 @@ struct Fixture {
 
     UpdaterConfig config() const {
         UpdaterConfig c;
-        c.endpoints = {server.url(fmt::format("{}?accessKey=K&versionName={{{{current_version}}}}&target={{{{target}}}}&arch={{{{arch}}}}",
-                                              kServicePath)),
+        c.endpoints = {server.url(fmt::format(
+                           "{}?accessKey=K&versionName={{{{current_version}}}}&target={{{{target}}}}&arch={{{{arch}}}}",
+                           kServicePath)),
                        server.url(kReleasePath)};
         c.pubkey = key.public_key_base64();
         c.current_version = "1.6.6";
@@ -75,8 +76,8 @@ TEST(UpdaterCheck, OffersOnlyAVersionAboveTheRunningOne) {
     const struct {
         const char* version;
         bool offered;
-    } cases[] = {{"1.7.0", true}, {"1.6.7", true}, {"v2.0.0", true}, {"1.6.6", false}, {"1.6.5", false},
-                 {"1.6.6-rc.1", false}, {"1.0.0", false}};
+    } cases[] = {{"1.7.0", true},  {"1.6.7", true},       {"v2.0.0", true}, {"1.6.6", false},
+                 {"1.6.5", false}, {"1.6.6-rc.1", false}, {"1.0.0", false}};
     for (const auto& c : cases) {
         f.publish(c.version, f.key.sign(kPackage));
         auto update = Updater(f.config()).check(10s, {});
@@ -141,8 +142,7 @@ TEST(UpdaterCheck, FailuresOfTheManifestRequests) {
              f.server.serve(kServicePath, {manifest("1.7.0", "https://x/p", "s"), 200, 5000});
          },
          300ms, "Operation timed out"},
-        {"both endpoints missing",
-         [](Fixture&, UpdaterConfig&) {}, 10s, "the server answered with status 404"},
+        {"both endpoints missing", [](Fixture&, UpdaterConfig&) {}, 10s, "the server answered with status 404"},
         {"a release without this platform",
          [](Fixture& f, UpdaterConfig& c) {
              c.target = "windows";
@@ -167,7 +167,8 @@ TEST(UpdaterCheck, FailuresOfTheManifestRequests) {
             continue;
         }
         ASSERT_FALSE(update) << c.what;
-        EXPECT_TRUE(update.error().starts_with("Could not fetch a valid release JSON from the remote: ")) << update.error();
+        EXPECT_TRUE(update.error().starts_with("Could not fetch a valid release JSON from the remote: "))
+            << update.error();
         EXPECT_NE(update.error().find(c.error_part), std::string::npos) << c.what << ": " << update.error();
         EXPECT_EQ(update.error().find("accessKey"), std::string::npos) << c.what;
     }
@@ -186,18 +187,21 @@ TEST(UpdaterDownload, TheSignatureDecidesWhetherTheProgramIsReplaced) {
     const struct {
         const char* what;
         std::string signature;
-        std::string pubkey;  // empty: the fixture's key
+        std::string pubkey;       // empty: the fixture's key
         std::string package_url;  // empty: the served package
-        const char* error;   // empty: installed
+        const char* error;        // empty: installed
     } cases[] = {
         {"prehashed ED signature", f.key.sign(kPackage), "", "", ""},
         {"legacy Ed signature", f.key.sign(kPackage, MinisignKey::Form::Legacy), "", "", ""},
-        {"signature of other bytes", f.key.sign("something else"), "", "", "the update signature does not match the downloaded file"},
-        {"signature by another key", other.sign(kPackage), "", "", "the update is signed by another key than the built-in one"},
+        {"signature of other bytes", f.key.sign("something else"), "", "",
+         "the update signature does not match the downloaded file"},
+        {"signature by another key", other.sign(kPackage), "", "",
+         "the update is signed by another key than the built-in one"},
         {"tampered trusted comment", tamper_trusted_comment(f.key.sign(kPackage)), "", "",
          "the trusted comment of the update signature was altered"},
         {"signature not Base64", "%%%", "", "", "the update signature is malformed"},
-        {"no signature file inside", test::base64("untrusted comment: x\n"), "", "", "the update signature is malformed"},
+        {"no signature file inside", test::base64("untrusted comment: x\n"), "", "",
+         "the update signature is malformed"},
         {"missing public key", f.key.sign(kPackage), "-", "", "the update public key is missing or malformed"},
         {"malformed public key", f.key.sign(kPackage), test::base64("untrusted comment: k\nRWQ=\n"), "",
          "the update public key is missing or malformed"},
@@ -208,8 +212,10 @@ TEST(UpdaterDownload, TheSignatureDecidesWhetherTheProgramIsReplaced) {
         const fs::path exe = f.folder.dir / "kestrune-app";
         std::ofstream(exe, std::ios::binary | std::ios::trunc) << "the old program";
         UpdaterConfig config = f.config();
-        if (c.pubkey == "-") config.pubkey.clear();
-        else if (!c.pubkey.empty()) config.pubkey = c.pubkey;
+        if (c.pubkey == "-")
+            config.pubkey.clear();
+        else if (!c.pubkey.empty())
+            config.pubkey = c.pubkey;
         f.publish("1.7.0", c.signature);
         Updater updater(config);
         auto update = updater.check(10s, {});
@@ -217,7 +223,8 @@ TEST(UpdaterDownload, TheSignatureDecidesWhetherTheProgramIsReplaced) {
         if (!c.package_url.empty()) (*update)->download_url = c.package_url;
 
         std::vector<DownloadEvent> events;
-        auto installed = updater.download_and_install(**update, exe, [&](const DownloadEvent& e) { events.push_back(e); }, {});
+        auto installed =
+            updater.download_and_install(**update, exe, [&](const DownloadEvent& e) { events.push_back(e); }, {});
         std::ifstream in(exe, std::ios::binary);
         std::stringstream now;
         now << in.rdbuf();

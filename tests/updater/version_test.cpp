@@ -12,9 +12,10 @@ TEST(Version, OrdersReleasesAsSemanticVersions) {
         const char* lower;
         const char* higher;
     } cases[] = {
-        {"1.6.6", "1.6.7"},        {"1.6.6", "1.7.0"},       {"1.6.6", "2.0.0"},         {"1.6.9", "1.6.10"},
-        {"1.7.0-beta", "1.7.0"},   {"1.7.0-alpha", "1.7.0-beta"}, {"1.7.0-2", "1.7.0-10"}, {"1.7.0-9", "1.7.0-a"},
-        {"1.7.0-a", "1.7.0-a.1"},  {"1.6.6", "v1.6.7"},
+        {"1.6.6", "1.6.7"},      {"1.6.6", "1.7.0"},      {"1.6.6", "2.0.0"},
+        {"1.6.9", "1.6.10"},     {"1.7.0-beta", "1.7.0"}, {"1.7.0-alpha", "1.7.0-beta"},
+        {"1.7.0-2", "1.7.0-10"}, {"1.7.0-9", "1.7.0-a"},  {"1.7.0-a", "1.7.0-a.1"},
+        {"1.6.6", "v1.6.7"},
     };
     for (const auto& c : cases) {
         auto lower = Version::parse(c.lower);
@@ -27,7 +28,8 @@ TEST(Version, OrdersReleasesAsSemanticVersions) {
 }
 
 TEST(Version, RefusesTextsThatAreNoVersion) {
-    for (const char* text : {"", "1.6", "1.6.6.1", "01.6.6", "1.6.x", "1.6.6-", "1.6.6-01", "1.6.6+", "-1.6.6", " 1.6.6"}) {
+    for (const char* text :
+         {"", "1.6", "1.6.6.1", "01.6.6", "1.6.x", "1.6.6-", "1.6.6-01", "1.6.6+", "-1.6.6", " 1.6.6"}) {
         EXPECT_FALSE(Version::parse(text)) << '"' << text << '"';
     }
     EXPECT_FALSE(Version::parse(std::string(200, '1')));

@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     const int stride = gdk_pixbuf_get_rowstride(picture);
     if (width != kSide || height != kSide || gdk_pixbuf_get_bits_per_sample(picture) != 8 ||
         gdk_pixbuf_get_colorspace(picture) != GDK_COLORSPACE_RGB || channels != (alpha ? 4 : 3)) {
-        std::fprintf(stderr, "embed-icon: %s is %dx%d with %d channels; the icon must be %dx%d RGB or RGBA\n",
-                     argv[1], width, height, channels, kSide, kSide);
+        std::fprintf(stderr, "embed-icon: %s is %dx%d with %d channels; the icon must be %dx%d RGB or RGBA\n", argv[1],
+                     width, height, channels, kSide, kSide);
         g_object_unref(picture);
         return 1;
     }

@@ -144,13 +144,20 @@ std::optional<Rule> FakeState::rule_from_json(const nlohmann::json& j) {
     rule.method = j.value("method", "");
     rule.path = j.value("path", "");
     const std::string action = j.value("action", "status");
-    if (action == "status") rule.action = Rule::Action::Status;
-    else if (action == "drop") rule.action = Rule::Action::Drop;
-    else if (action == "delay") rule.action = Rule::Action::Delay;
-    else if (action == "cut") rule.action = Rule::Action::Cut;
-    else if (action == "huge") rule.action = Rule::Action::Huge;
-    else if (action == "endless") rule.action = Rule::Action::Endless;
-    else return std::nullopt;
+    if (action == "status")
+        rule.action = Rule::Action::Status;
+    else if (action == "drop")
+        rule.action = Rule::Action::Drop;
+    else if (action == "delay")
+        rule.action = Rule::Action::Delay;
+    else if (action == "cut")
+        rule.action = Rule::Action::Cut;
+    else if (action == "huge")
+        rule.action = Rule::Action::Huge;
+    else if (action == "endless")
+        rule.action = Rule::Action::Endless;
+    else
+        return std::nullopt;
     rule.status = j.value("status", 500);
     rule.body = j.value("body", "");
     rule.delay_ms = j.value("delay_ms", 0);

@@ -31,7 +31,7 @@ struct Rule {
     std::string body;
     int delay_ms = 0;
     std::int64_t size = 0;  // body bytes for Huge
-    int times = -1;  // how many requests it still applies to; -1: all
+    int times = -1;         // how many requests it still applies to; -1: all
 };
 
 struct LoggedRequest {

@@ -51,9 +51,12 @@ bool parse_options(int argc, char** argv, Options& o) {
         if (value("--remoting-auth-token=", o.token)) continue;
         if (value("--fixtures=", o.fixtures)) continue;
         if (value("--ca-out=", o.ca_out)) continue;
-        if (value("--app-port=", v)) o.app_port = std::atoi(v.c_str());
-        else if (value("--control-port=", v)) o.control_port = std::atoi(v.c_str());
-        else if (value("--leaf-names-address=", v)) o.leaf_names_address = v != "no";
+        if (value("--app-port=", v))
+            o.app_port = std::atoi(v.c_str());
+        else if (value("--control-port=", v))
+            o.control_port = std::atoi(v.c_str());
+        else if (value("--leaf-names-address=", v))
+            o.leaf_names_address = v != "no";
     }
     return !o.token.empty() && o.app_port > 0 && o.app_port < 65536;
 }
@@ -62,8 +65,7 @@ std::string basic_credentials(const std::string& token) {
     const std::string plain = "riot:" + token;
     std::string out(4 * ((plain.size() + 2) / 3) + 1, '\0');
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(plain.data()),
-                                  static_cast<int>(plain.size()));
+                                  reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
     out.resize(static_cast<size_t>(n));
     return "Basic " + out;
 }
@@ -93,7 +95,8 @@ void stream_body(const httplib::Request& req, std::int64_t size) {
     const std::string head = size < 0 ? "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                                         "Transfer-Encoding: chunked\r\n\r\n"
                                       : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                        "Content-Length: " + std::to_string(size) + "\r\n\r\n";
+                                        "Content-Length: " +
+                                            std::to_string(size) + "\r\n\r\n";
     const std::string piece(64 * 1024, ' ');
     const std::string chunk = fmt_chunk(piece);
     bool alive = SSL_write(ssl, head.data(), static_cast<int>(head.size())) > 0;
@@ -120,8 +123,7 @@ struct InFlight {
     const int count;
 };
 
-void serve(FakeState& state, const std::string& expected_auth, const httplib::Request& req,
-           httplib::Response& res) {
+void serve(FakeState& state, const std::string& expected_auth, const httplib::Request& req, httplib::Response& res) {
     const InFlight in_flight;
     const auto q = req.target.find('?');
     const std::string query = q == std::string::npos ? "" : req.target.substr(q + 1);
@@ -139,19 +141,14 @@ void serve(FakeState& state, const std::string& expected_auth, const httplib::Re
                 res.status = rule->status;
                 if (!rule->body.empty()) res.set_content(rule->body, "application/json");
                 return;
-            case Rule::Action::Delay:
-                std::this_thread::sleep_for(std::chrono::milliseconds(rule->delay_ms));
-                break;
+            case Rule::Action::Delay: std::this_thread::sleep_for(std::chrono::milliseconds(rule->delay_ms)); break;
             case Rule::Action::Cut:
-                write_raw_and_close(req, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                         "Content-Length: 1000\r\n\r\n{\"cut\":");
+                write_raw_and_close(req,
+                                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                    "Content-Length: 1000\r\n\r\n{\"cut\":");
                 return;
-            case Rule::Action::Huge:
-                stream_body(req, rule->size);
-                return;
-            case Rule::Action::Endless:
-                stream_body(req, -1);
-                return;
+            case Rule::Action::Huge: stream_body(req, rule->size); return;
+            case Rule::Action::Endless: stream_body(req, -1); return;
         }
     }
     if (!authorized) {
@@ -181,8 +178,10 @@ void serve(FakeState& state, const std::string& expected_auth, const httplib::Re
 void add_control_routes(httplib::Server& control, FakeState& state) {
     control.Put("/documents", [&](const httplib::Request& req, httplib::Response& res) {
         Document doc{req.body, std::nullopt};
-        if (req.has_param("type")) doc.content_type = req.get_param_value("type");
-        else if (!req.has_param("no_type")) doc.content_type = "application/json; charset=utf-8";
+        if (req.has_param("type"))
+            doc.content_type = req.get_param_value("type");
+        else if (!req.has_param("no_type"))
+            doc.content_type = "application/json; charset=utf-8";
         state.set_document(req.get_param_value("path"), std::move(doc));
         res.status = 204;
     });
@@ -227,8 +226,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);  // a dropped connection must not end the process
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: LeagueClientUx.exe --remoting-auth-token=T --app-port=P [--fixtures=DIR]"
-                             " [--control-port=N] [--ca-out=FILE] [--leaf-names-address=no]\n");
+        std::fprintf(stderr,
+                     "usage: LeagueClientUx.exe --remoting-auth-token=T --app-port=P [--fixtures=DIR]"
+                     " [--control-port=N] [--ca-out=FILE] [--leaf-names-address=no]\n");
         return 2;
     }
     TlsMaterial tls;
@@ -262,10 +262,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake client: cannot listen on 127.0.0.1:%d\n", options.app_port);
         return 3;
     }
-    const int control_port = options.control_port == 0 ? control.bind_to_any_port("127.0.0.1")
-                                                       : (control.bind_to_port("127.0.0.1", options.control_port)
-                                                              ? options.control_port
-                                                              : -1);
+    const int control_port =
+        options.control_port == 0
+            ? control.bind_to_any_port("127.0.0.1")
+            : (control.bind_to_port("127.0.0.1", options.control_port) ? options.control_port : -1);
     if (control_port <= 0) {
         std::fprintf(stderr, "fake client: cannot listen for control\n");
         return 3;

@@ -81,9 +81,7 @@ std::span<const NameRow<std::string_view>> tier_name_map() { return kTierNames; 
 std::span<const NameRow<std::string_view>> queue_type_name_map() { return kQueueTypeNames; }
 std::span<const NameRow<std::string_view>> platform_name_map() { return kPlatformNames; }
 
-std::optional<std::string_view> find_queue_name(std::int32_t queue_id) {
-    return find_in(kQueueNames, queue_id);
-}
+std::optional<std::string_view> find_queue_name(std::int32_t queue_id) { return find_in(kQueueNames, queue_id); }
 std::optional<std::string_view> find_tier_name(std::string_view tier) { return find_in(kTierNames, tier); }
 std::optional<std::string_view> find_queue_type_name(std::string_view queue_type) {
     return find_in(kQueueTypeNames, queue_type);

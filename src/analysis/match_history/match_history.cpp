@@ -35,16 +35,15 @@ Result<MatchHistory> get_match_history_by_puuid(const Sources& sources, const st
 bool passes_history_filter(const lcu::model::Game& game, std::int32_t filter_queue_id,
                            std::int32_t filter_champion_id) {
     const bool queue_ok = filter_queue_id < 1 || game.queue_id == filter_queue_id;
-    const bool champion_ok =
-        filter_champion_id < 1 ||
-        std::ranges::any_of(game.participants, [&](const auto& p) { return p.champion_id == filter_champion_id; });
+    const bool champion_ok = filter_champion_id < 1 || std::ranges::any_of(game.participants, [&](const auto& p) {
+                                 return p.champion_id == filter_champion_id;
+                             });
     return queue_ok && champion_ok;
 }
 
 Result<MatchHistory> get_filter_match_history_by_name(const Sources& sources, const std::string& name,
                                                       std::int32_t beg_index, std::int32_t end_index,
-                                                      std::int32_t filter_queue_id,
-                                                      std::int32_t filter_champion_id) {
+                                                      std::int32_t filter_queue_id, std::int32_t filter_champion_id) {
     MatchHistory result;
     std::int32_t start = beg_index;
     const std::int32_t cap = std::min(end_index, api::kWindowLastIndex);
@@ -52,8 +51,8 @@ Result<MatchHistory> get_filter_match_history_by_name(const Sources& sources, co
 
     while (start < cap && !complete) {
         // Each batch looks the name up again (the client's cache answers after the first).
-        const auto batch = by_name<get_match_history_by_puuid>(
-            sources, name, start, std::min(start + kBatchSpan - 1, api::kWindowLastIndex));
+        const auto batch = by_name<get_match_history_by_puuid>(sources, name, start,
+                                                               std::min(start + kBatchSpan - 1, api::kWindowLastIndex));
         if (!batch) return batch;  // the games kept so far are dropped
         const auto& games = batch->games.games;
         if (games.empty()) break;  // nothing more to read: the search stops where it stands

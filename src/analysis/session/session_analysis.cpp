@@ -23,8 +23,7 @@ constexpr const char* kLog = "kestrune_app_lib::command::session";
 constexpr const char* kCountKey = "matchHistoryCount";
 constexpr std::int32_t kDefaultCount = 4;
 
-constexpr std::array<std::string_view, 4> kGamePhases = {"ChampSelect", "InProgress",
-                                                         "PreEndOfGame", "EndOfGame"};
+constexpr std::array<std::string_view, 4> kGamePhases = {"ChampSelect", "InProgress", "PreEndOfGame", "EndOfGame"};
 
 bool is_game_phase(std::string_view phase) {
     return std::find(kGamePhases.begin(), kGamePhases.end(), phase) != kGamePhases.end();
@@ -43,28 +42,23 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     // Read with the sign so that the most negative value fits.
     const std::string signed_text = (negative ? "-" : "") + std::string(digits);
     std::int32_t value = 0;
-    const auto [end, ec] =
-        std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), value);
-    if (ec != std::errc{} || end != signed_text.data() + signed_text.size())
-        return std::nullopt;
+    const auto [end, ec] = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), value);
+    if (ec != std::errc{} || end != signed_text.data() + signed_text.size()) return std::nullopt;
     return value;
 }
 
 // The player's games: 0 to count − 1. A count of 1 asks for games 0 and 1 and keeps the
 // first, because the window refuses an end index that is not above the begin index.
-Result<lcu::model::MatchHistory> fetch_games(const Sources& sources, const std::string& puuid,
-                                             std::int32_t count) {
+Result<lcu::model::MatchHistory> fetch_games(const Sources& sources, const std::string& puuid, std::int32_t count) {
     const std::int32_t end = count >= 1 ? std::max(count - 1, 1) : count - 1;
     auto history = TRY(sources.fetch_match_history(puuid, 0, end));
     auto& games = history.games.games;
-    if (count >= 1 && games.size() > static_cast<std::size_t>(count))
-        games.resize(static_cast<std::size_t>(count));
+    if (count >= 1 && games.size() > static_cast<std::size_t>(count)) games.resize(static_cast<std::size_t>(count));
     return history;
 }
 
@@ -75,8 +69,8 @@ user_tag::UserTag failed_user_tag(std::int32_t queue_id) {
     return tag;
 }
 
-SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer& entry,
-                            lcu::model::Summoner summoner, std::int32_t queue_id) {
+SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer& entry, lcu::model::Summoner summoner,
+                            std::int32_t queue_id) {
     SessionSummoner record;
     record.champion_id = entry.champion_id;
     record.champion_key = champion_key(entry.champion_id);
@@ -117,10 +111,8 @@ EventEmitter app_event_emitter(AppHandle app) {
 }
 
 std::int32_t match_history_count(const config::Value& value) {
-    if (const auto n = value.as_integer())
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
-    if (const std::string* text = value.as_string())
-        return parse_decimal(*text).value_or(kDefaultCount);
+    if (const auto n = value.as_integer()) return static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
+    if (const std::string* text = value.as_string()) return parse_decimal(*text).value_or(kDefaultCount);
     return kDefaultCount;
 }
 
@@ -128,14 +120,12 @@ std::vector<SessionSummoner> build_team_basic_info(const Sources& sources,
                                                    const std::vector<lcu::model::OnePlayer>& team) {
     std::vector<SessionSummoner> records;
     for (const lcu::model::OnePlayer& entry : team) {
-        if (entry.puuid.empty())
-            continue;
+        if (entry.puuid.empty()) continue;
         SessionSummoner record;
         record.champion_id = entry.champion_id;
         record.champion_key = champion_key(entry.champion_id);
         // A failed look-up leaves the empty summoner, silently: this is only the overview.
-        if (auto summoner = sources.fetch_summoner_by_puuid(entry.puuid))
-            record.summoner = *std::move(summoner);
+        if (auto summoner = sources.fetch_summoner_by_puuid(entry.puuid)) record.summoner = *std::move(summoner);
         record.is_loading = true;
         records.push_back(std::move(record));
     }
@@ -143,15 +133,13 @@ std::vector<SessionSummoner> build_team_basic_info(const Sources& sources,
 }
 
 void process_team_players(const Sources& sources, const EventEmitter& emit,
-                          const std::vector<lcu::model::OnePlayer>& team, bool is_team_one,
-                          std::int32_t queue_id, std::vector<SessionSummoner>& target) {
+                          const std::vector<lcu::model::OnePlayer>& team, bool is_team_one, std::int32_t queue_id,
+                          std::vector<SessionSummoner>& target) {
     const std::uint64_t total = team.size();
-    const char* event =
-        is_team_one ? "session-player-update-team-one" : "session-player-update-team-two";
+    const char* event = is_team_one ? "session-player-update-team-one" : "session-player-update-team-two";
     for (std::uint64_t index = 0; index < total; ++index) {
         const lcu::model::OnePlayer& entry = team[index];
-        if (entry.puuid.empty())
-            continue;
+        if (entry.puuid.empty()) continue;
         KLOG_INFO(kLog, "Processing player {}/{}: {}", index + 1, total, entry.puuid);
 
         auto summoner = sources.fetch_summoner_by_puuid(entry.puuid);
@@ -159,9 +147,8 @@ void process_team_players(const Sources& sources, const EventEmitter& emit,
             KLOG_WARN(kLog, "Failed to get summoner for {}: {}", entry.puuid, summoner.error());
             continue;
         }
-        PlayerUpdateEvent update{
-            index, total, fill_player(sources, entry, *std::move(summoner), queue_id),
-            is_team_one};
+        PlayerUpdateEvent update{index, total, fill_player(sources, entry, *std::move(summoner), queue_id),
+                                 is_team_one};
         if (auto sent = send(emit, event, update))
             KLOG_INFO(kLog, "Emitted player update: {} of {}", index + 1, total);
         else
@@ -171,10 +158,8 @@ void process_team_players(const Sources& sources, const EventEmitter& emit,
 }
 
 void clear_one_game_players_maps(SessionData& data) {
-    for (auto& record : data.team_one)
-        record.user_tag.recent_data.one_game_players_map.reset();
-    for (auto& record : data.team_two)
-        record.user_tag.recent_data.one_game_players_map.reset();
+    for (auto& record : data.team_one) record.user_tag.recent_data.one_game_players_map.reset();
+    for (auto& record : data.team_two) record.user_tag.recent_data.one_game_players_map.reset();
 }
 
 Result<void> process_session_data(const Sources& sources, const EventEmitter& emit) {
@@ -204,11 +189,9 @@ Result<void> process_session_data(const Sources& sources, const EventEmitter& em
     data.queue_id = game.queue.id;
 
     // teamOne is the user's team; teamTwo is not searched.
-    const bool user_in_team_one =
-        std::any_of(game.team_one.begin(), game.team_one.end(),
-                    [&](const lcu::model::OnePlayer& p) { return p.puuid == me.puuid; });
-    if (!user_in_team_one)
-        std::swap(game.team_one, game.team_two);
+    const bool user_in_team_one = std::any_of(game.team_one.begin(), game.team_one.end(),
+                                              [&](const lcu::model::OnePlayer& p) { return p.puuid == me.puuid; });
+    if (!user_in_team_one) std::swap(game.team_one, game.team_two);
 
     data.team_one = build_team_basic_info(sources, game.team_one);
     data.team_two = build_team_basic_info(sources, game.team_two);
@@ -238,8 +221,6 @@ void run_session_analysis(const Sources& sources, const EventEmitter& emit) {
     (void)emit("session-error", record::encode_record(done.error()));
 }
 
-void session_data_task(AppHandle app) {
-    run_session_analysis(client_sources(), app_event_emitter(std::move(app)));
-}
+void session_data_task(AppHandle app) { run_session_analysis(client_sources(), app_event_emitter(std::move(app))); }
 
 }  // namespace kestrune::analysis

@@ -2,16 +2,13 @@
 
 #include <fmt/format.h>
 
-
 namespace kestrune::analysis {
 
 using record::Field;
 using record::field;
 using record::RecordTable;
 
-std::string champion_key(std::int32_t champion_id) {
-    return fmt::format("champion_{}", champion_id);
-}
+std::string champion_key(std::int32_t champion_id) { return fmt::format("champion_{}", champion_id); }
 
 const RecordTable& record_table(const PreGroupMarker*) {
     static constexpr Field fields[] = {

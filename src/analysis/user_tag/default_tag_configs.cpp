@@ -10,8 +10,7 @@ namespace {
 // The ranked queues: solo/duo and flex.
 const QueueIds kRanked = {420, 440};
 
-TagConfig built_in(std::string id, std::string name, std::string desc, bool good,
-                   TagCondition condition) {
+TagConfig built_in(std::string id, std::string name, std::string desc, bool good, TagCondition condition) {
     return TagConfig{
         .id = std::move(id),
         .name = std::move(name),

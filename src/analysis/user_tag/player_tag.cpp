@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/log.h"
 #include "analysis/match_history/display_names.h"
 #include "analysis/user_tag/recent_stats.h"
 #include "analysis/user_tag/tag_evaluation.h"
+#include "core/log.h"
 
 namespace kestrune::user_tag {
 
@@ -61,8 +61,8 @@ FriendAndDispute find_friends_and_rivals(const OneGamePlayersMap& map, std::stri
     std::vector<const PlayerGames*> rivals;
     for (const auto& entry : map) {
         if (entry.games.size() < kMinSharedGames || entry.puuid == puuid) continue;
-        const bool always_with = std::all_of(entry.games.begin(), entry.games.end(),
-                                             [](const OneGamePlayer& g) { return g.is_my_team; });
+        const bool always_with =
+            std::all_of(entry.games.begin(), entry.games.end(), [](const OneGamePlayer& g) { return g.is_my_team; });
         (always_with ? friends : rivals).push_back(&entry);
     }
     Side friend_side;
@@ -89,8 +89,8 @@ UserTag build_user_tag(const lcu::model::MatchHistory& history, std::string_view
     const auto shares = compute_team_share_stats(history, mode);
 
     // The deaths average starts above 0, so the guard only keeps the formula whole.
-    const double kda = averages.deaths > 0 ? (averages.kills + averages.assists) / averages.deaths
-                                           : averages.kills + averages.assists;
+    const double kda =
+        averages.deaths > 0 ? (averages.kills + averages.assists) / averages.deaths : averages.kills + averages.assists;
     auto& recent = out.recent_data;
     recent.kda = one_decimal(kda);
     recent.kills = one_decimal(averages.kills);
@@ -110,8 +110,7 @@ UserTag build_user_tag(const lcu::model::MatchHistory& history, std::string_view
     return out;
 }
 
-Result<UserTag> get_user_tag_by_puuid(const analysis::Sources& sources, const std::string& puuid,
-                                      std::int32_t mode) {
+Result<UserTag> get_user_tag_by_puuid(const analysis::Sources& sources, const std::string& puuid, std::int32_t mode) {
     KLOG_INFO(kTarget, "get_user_tag_by_puuid: {}, mode: {}", puuid, mode);
     auto history = TRY(sources.fetch_match_history(puuid, kRecentFirst, kRecentLast));
     TRY_VOID(sources.fill_game_details(history));

@@ -96,9 +96,7 @@ TeamShareStats compute_team_share_stats(const MatchHistory& history, std::int32_
             }
         }
     }
-    auto per_game = [&](std::int64_t sum) {
-        return to_i32(static_cast<double>(sum) / static_cast<double>(games));
-    };
+    auto per_game = [&](std::int64_t sum) { return to_i32(static_cast<double>(sum) / static_cast<double>(games)); };
     return {
         .group_rate = percent_of(own_kill_assists, side_kills),
         .average_gold = per_game(own_gold),

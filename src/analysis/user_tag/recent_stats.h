@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "lcu/model/match_history.h"
 #include "analysis/user_tag/user_tag.h"
+#include "lcu/model/match_history.h"
 
 namespace kestrune::user_tag {
 
@@ -39,8 +39,7 @@ struct TeamShareStats {
 
 // Own sums against the own side's sums (each starting at 1) and the game count (starting
 // at 1), each quotient truncated toward zero into the 32-bit range.
-[[nodiscard]] TeamShareStats compute_team_share_stats(const lcu::model::MatchHistory& history,
-                                                      std::int32_t mode);
+[[nodiscard]] TeamShareStats compute_team_share_stats(const lcu::model::MatchHistory& history, std::int32_t mode);
 
 // Every identity of every game detail with a puuid and a participant entry at its position,
 // bots (the all-zero puuid that all of them share) left out.

@@ -17,31 +17,20 @@ namespace {
 
 // ---- error texts -------------------------------------------------------------------------
 
-std::string dump(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // What was found, as a JSON reader names it: its type, and the value for scalars.
 std::string describe(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return fmt::format("boolean `{}`", value.get<bool>());
-        case Json::value_t::number_integer:
-            return fmt::format("integer `{}`", value.get<std::int64_t>());
-        case Json::value_t::number_unsigned:
-            return fmt::format("integer `{}`", value.get<std::uint64_t>());
-        case Json::value_t::number_float:
-            return fmt::format("floating point `{}`", dump(value));
-        case Json::value_t::string:
-            return fmt::format("string {}", dump(value));
-        case Json::value_t::array:
-            return "sequence";
-        case Json::value_t::object:
-            return "map";
-        default:
-            return "unknown value";
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
+        case Json::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
+        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
+        case Json::value_t::number_float: return fmt::format("floating point `{}`", dump(value));
+        case Json::value_t::string: return fmt::format("string {}", dump(value));
+        case Json::value_t::array: return "sequence";
+        case Json::value_t::object: return "map";
+        default: return "unknown value";
     }
 }
 
@@ -72,8 +61,7 @@ Result<std::int32_t> read_i32(const Json& value) {
     }
     if (value.is_number_integer()) {
         const auto n = value.get<std::int64_t>();
-        if (n < lo || n > hi)
-            return fail(fmt::format("invalid value: integer `{}`, expected i32", n));
+        if (n < lo || n > hi) return fail(fmt::format("invalid value: integer `{}`, expected i32", n));
         return static_cast<std::int32_t>(n);
     }
     return fail(invalid_type(value, "i32"));
@@ -97,9 +85,7 @@ Result<std::vector<T>> read_list(const Json& value, const std::function<Result<T
     return out;
 }
 
-Result<QueueIds> read_ids(const Json& value) {
-    return read_list<std::int32_t>(value, read_i32);
-}
+Result<QueueIds> read_ids(const Json& value) { return read_list<std::int32_t>(value, read_i32); }
 
 // Null stands for absent.
 template <class T>
@@ -127,34 +113,29 @@ Result<void> read_record(const Json& value, std::string_view what, std::span<con
     if (value.is_object()) {
         std::vector<std::pair<std::string_view, const Json*>> members;
         members.reserve(value.size());
-        for (auto it = value.begin(); it != value.end(); ++it)
-            members.emplace_back(it.key(), &it.value());
-        std::sort(members.begin(), members.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = value.begin(); it != value.end(); ++it) members.emplace_back(it.key(), &it.value());
+        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
         std::vector<bool> seen(fields.size(), false);
         for (const auto& [key, member] : members) {
-            const auto field = std::find_if(fields.begin(), fields.end(),
-                                            [&](const Field& f) { return f.key == key; });
+            const auto field = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.key == key; });
             if (field == fields.end()) continue;
             TRY_VOID(field->read(*member));
             seen[static_cast<std::size_t>(field - fields.begin())] = true;
         }
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].required && !seen[i])
-                return fail(fmt::format("missing field `{}`", fields[i].key));
+            if (fields[i].required && !seen[i]) return fail(fmt::format("missing field `{}`", fields[i].key));
         return ok();
     }
     if (value.is_array() && array_form == ArrayForm::Accepted) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i >= value.size())
-                return fail(fmt::format("invalid length {}, expected {} with {} elements",
-                                        value.size(), what, fields.size()));
+                return fail(
+                    fmt::format("invalid length {}, expected {} with {} elements", value.size(), what, fields.size()));
             TRY_VOID(fields[i].read(value[i]));
         }
         if (value.size() > fields.size())
-            return fail(fmt::format("invalid length {}, expected fewer elements in array",
-                                    value.size()));
+            return fail(fmt::format("invalid length {}, expected fewer elements in array", value.size()));
         return ok();
     }
     return fail(invalid_type(value, what));
@@ -171,8 +152,7 @@ std::function<Result<void>(const Json&)> into(T& slot, Result<T> (*read)(const J
 }
 
 template <class T>
-std::function<Result<void>(const Json&)> into_optional(std::optional<T>& slot,
-                                                       Result<T> (*read)(const Json&)) {
+std::function<Result<void>(const Json&)> into_optional(std::optional<T>& slot, Result<T> (*read)(const Json&)) {
     return [&slot, read](const Json& value) -> Result<void> {
         auto read_value = TRY(read_optional<T>(value, read));
         slot = std::move(read_value);
@@ -213,8 +193,7 @@ struct Alternative {
 };
 
 // A bare string (the name) or an object with exactly one key (the name) and its content.
-Result<Alternative> read_alternative(const Json& value, std::string_view what,
-                                     std::span<const std::string_view> names,
+Result<Alternative> read_alternative(const Json& value, std::string_view what, std::span<const std::string_view> names,
                                      std::string_view expected) {
     Alternative out{};
     if (value.is_string()) {
@@ -236,8 +215,7 @@ Result<TagScope> read_scope(const Json& value) {
     static constexpr std::string_view names[] = {"global", "mode"};
     const auto alt = TRY(read_alternative(value, "enum TagScope", names, "`global` or `mode`"));
     if (alt.name == "global") {
-        if (alt.content != nullptr && !alt.content->is_null())
-            return fail(invalid_type(*alt.content, "unit variant"));
+        if (alt.content != nullptr && !alt.content->is_null()) return fail(invalid_type(*alt.content, "unit variant"));
         return TagScope::global();
     }
     if (alt.content == nullptr) return fail(kNeedsContent);
@@ -247,8 +225,8 @@ Result<TagScope> read_scope(const Json& value) {
 
 Result<TagCondition> read_condition(const Json& value) {
     static constexpr std::string_view names[] = {"winStreak", "loseStreak", "stat"};
-    const auto alt = TRY(read_alternative(value, "enum TagCondition", names,
-                                          "one of `winStreak`, `loseStreak`, `stat`"));
+    const auto alt =
+        TRY(read_alternative(value, "enum TagCondition", names, "one of `winStreak`, `loseStreak`, `stat`"));
     if (alt.content == nullptr) return fail(kNeedsContent);
     if (alt.name == "stat") {
         auto stat = TRY(read_stat(*alt.content));
@@ -259,9 +237,7 @@ Result<TagCondition> read_condition(const Json& value) {
     return TagCondition(LoseStreak{std::move(streak)});
 }
 
-Result<TriggerGroup> read_group(const Json& value) {
-    return read_list<TagCondition>(value, read_condition);
-}
+Result<TriggerGroup> read_group(const Json& value) { return read_list<TagCondition>(value, read_condition); }
 
 Result<std::vector<TriggerGroup>> read_triggers(const Json& value) {
     return read_list<TriggerGroup>(value, read_group);
@@ -291,9 +267,7 @@ Result<std::vector<TagConfig>> tag_configs_from_json(const Json& value) {
 
 std::string TagConfig::serialize() const { return record::encode_record(*this); }
 
-std::string serialize_tag_configs(const std::vector<TagConfig>& configs) {
-    return record::encode_record(configs);
-}
+std::string serialize_tag_configs(const std::vector<TagConfig>& configs) { return record::encode_record(configs); }
 
 record::Alternative condition_alternative(const TagCondition& condition) {
     if (const auto* win = std::get_if<WinStreak>(&condition))

@@ -18,9 +18,7 @@ namespace {
 const QueueIds kRankedQueues = {420, 440};
 constexpr std::string_view kPlaceholder = "{N}";
 
-bool contains(const QueueIds& ids, std::int32_t id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
+bool contains(const QueueIds& ids, std::int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 const Participant* player_of(const Game& game) {
     return game.participants.empty() ? nullptr : &game.participants.front();
@@ -93,8 +91,7 @@ bool condition_holds(const TagCondition& condition, const std::vector<Game>& gam
 }
 
 bool group_holds(const TriggerGroup& group, const std::vector<Game>& games) {
-    return std::all_of(group.begin(), group.end(),
-                       [&](const TagCondition& c) { return condition_holds(c, games); });
+    return std::all_of(group.begin(), group.end(), [&](const TagCondition& c) { return condition_holds(c, games); });
 }
 
 std::string streak_text(std::int32_t streak) {
@@ -109,8 +106,7 @@ std::string tag_name_of(const std::string& name, const std::vector<Game>& games)
     const auto numeral = streak_text(compute_streak(games, kRankedQueues, std::nullopt));
     std::string out;
     std::size_t from = 0;
-    for (auto at = name.find(kPlaceholder); at != std::string::npos;
-         at = name.find(kPlaceholder, from)) {
+    for (auto at = name.find(kPlaceholder); at != std::string::npos; at = name.find(kPlaceholder, from)) {
         out.append(name, from, at - from);
         out += numeral;
         from = at + kPlaceholder.size();
@@ -147,8 +143,7 @@ std::int32_t compute_streak(const std::vector<Game>& games, const std::optional<
     return direction.value_or(false) ? run : -run;
 }
 
-std::optional<RankTag> evaluate_tag(const TagConfig& rule, const lcu::model::MatchHistory& history,
-                                    std::int32_t mode) {
+std::optional<RankTag> evaluate_tag(const TagConfig& rule, const lcu::model::MatchHistory& history, std::int32_t mode) {
     if (!rule.enabled) return std::nullopt;
     if (!rule.scope.is_global() && !contains(*rule.scope.modes, mode)) return std::nullopt;
     const auto& games = history.games.games;

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "core/log.h"
 #include "analysis/user_tag/config_json.h"
 #include "analysis/user_tag/default_tag_configs.h"
 #include "analysis/user_tag/tag_config_json.h"
+#include "core/log.h"
 
 namespace kestrune::user_tag {
 
@@ -80,9 +80,7 @@ Result<config::Value> tag_configs_to_config_value(const std::vector<TagConfig>& 
     return json_to_config_value(Json::parse(serialize_tag_configs(configs)));
 }
 
-std::vector<TagConfig> load_tag_configs(config::Store& store) {
-    return parse_tag_configs(store.get(kUserTagsKey));
-}
+std::vector<TagConfig> load_tag_configs(config::Store& store) { return parse_tag_configs(store.get(kUserTagsKey)); }
 
 std::vector<TagConfig> load_tag_configs() { return load_tag_configs(config::config_store()); }
 

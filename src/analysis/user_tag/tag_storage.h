@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "analysis/user_tag/tag_config.h"
 #include "config/settings_store.h"
 #include "config/value.h"
 #include "core/result.h"
-#include "analysis/user_tag/tag_config.h"
 
 namespace kestrune::user_tag {
 

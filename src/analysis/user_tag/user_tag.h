@@ -29,8 +29,8 @@ struct OneGamePlayer {
     std::int32_t kills = 0;
     std::int32_t deaths = 0;
     std::int32_t assists = 0;
-    bool win = false;          // the participant's own result
-    std::string queue_id_cn;   // "queueIdCn"
+    bool win = false;         // the participant's own result
+    std::string queue_id_cn;  // "queueIdCn"
 
     bool operator==(const OneGamePlayer&) const = default;
 };

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <rapidjson/error/error.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <nlohmann/json.hpp>
 
 #include "core/record/codec.h"
 #include "core/record/messages.h"
@@ -29,8 +29,7 @@ namespace {
 constexpr std::size_t kMaxDepth = 127;
 
 constexpr unsigned kReaderFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
-                                  rapidjson::kParseNumbersAsStringsFlag |
-                                  rapidjson::kParseValidateEncodingFlag;
+                                  rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -65,8 +64,7 @@ struct Number {
 
 class Decoder {
 public:
-    Decoder(std::string_view input, const rapidjson::MemoryStream& stream, const TypeDesc* root_type,
-            void* root)
+    Decoder(std::string_view input, const rapidjson::MemoryStream& stream, const TypeDesc* root_type, void* root)
         : input_(input), stream_(stream), root_type_(root_type), root_(root) {
         stack_.reserve(16);
     }
@@ -122,10 +120,10 @@ public:
             case Kind::I64: {
                 if (n.cls == Number::Float) return invalid_type(found_number(slot, n), slot.type);
                 const bool wide = slot.type->kind == Kind::I64;
-                const std::int64_t lo = wide ? std::numeric_limits<std::int64_t>::min()
-                                             : std::numeric_limits<std::int32_t>::min();
-                const std::int64_t hi = wide ? std::numeric_limits<std::int64_t>::max()
-                                             : std::numeric_limits<std::int32_t>::max();
+                const std::int64_t lo =
+                    wide ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int32_t>::min();
+                const std::int64_t hi =
+                    wide ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int32_t>::max();
                 if (n.cls != Number::Signed || n.i < lo || n.i > hi)
                     return fail(fmt::format("invalid value: {}, expected {}", found_number(slot, n),
                                             expecting_text(slot.type)));
@@ -179,8 +177,7 @@ public:
         if (!next_slot(slot)) return false;
         if (!slot.type) return start_skip();
         switch (slot.type->kind) {
-            case Kind::Record:
-                return push(FrameKind::RecordObject, slot.type, slot.type->record(), slot.target);
+            case Kind::Record: return push(FrameKind::RecordObject, slot.type, slot.type->record(), slot.target);
             case Kind::Any:
                 *static_cast<Json*>(slot.target) = Json::object();
                 return push(FrameKind::AnyObject, slot.type, nullptr, slot.target);
@@ -281,9 +278,10 @@ private:
         switch (top.kind) {
             case FrameKind::RecordObject:
                 if (top.pending)
-                    slot = Slot{top.pending->type(), top.pending->access(top.target),
-                                top.pending->secret == Secret::Yes};
-                else slot = Slot{};
+                    slot =
+                        Slot{top.pending->type(), top.pending->access(top.target), top.pending->secret == Secret::Yes};
+                else
+                    slot = Slot{};
                 return true;
             case FrameKind::RecordArray: {
                 if (top.index >= top.table->fields.size()) return fail("trailing characters");
@@ -324,8 +322,7 @@ private:
     bool value_done() {
         if (stack_.empty()) return true;
         Frame& top = stack_.back();
-        if (top.kind == FrameKind::RecordArray && ++top.index == top.table->fields.size())
-            return refuse_surplus(true);
+        if (top.kind == FrameKind::RecordArray && ++top.index == top.table->fields.size()) return refuse_surplus(true);
         return true;
     }
 
@@ -402,8 +399,10 @@ private:
         if (i < lexeme.size() && lexeme[i] == '.') {
             for (++i; i < lexeme.size() && lexeme[i] >= '0' && lexeme[i] <= '9'; ++i) {
                 if (!leading) continue;
-                if (lexeme[i] != '0') leading = false;
-                else --magnitude;
+                if (lexeme[i] != '0')
+                    leading = false;
+                else
+                    --magnitude;
             }
         }
         long long exponent = 0;
@@ -498,8 +497,8 @@ Result<void> decode_into(std::string_view body, const TypeDesc* type, void* out)
         // The reader reports a raw control character in a string as a bad escape.
         if (!at_end && parsed.Code() == rapidjson::kParseErrorStringEscapeInvalid &&
             static_cast<unsigned char>(body[offset]) < 0x20)
-            return fail(with_position(reader_message(rapidjson::kParseErrorStringMissQuotationMark, false),
-                                      body, offset + 1));
+            return fail(
+                with_position(reader_message(rapidjson::kParseErrorStringMissQuotationMark, false), body, offset + 1));
         return fail(with_position(reader_message(parsed.Code(), at_end), body, at_end ? offset : offset + 1));
     }
     std::size_t pos = stream.Tell();

@@ -74,8 +74,10 @@ void encode_into(const TypeDesc* type, const void* value, std::string& out) {
         case Kind::Unit: out += "null"; return;
         case Kind::Optional: {
             const void* present = type->present(value);
-            if (present) encode_into(type->element(), present, out);
-            else out += "null";
+            if (present)
+                encode_into(type->element(), present, out);
+            else
+                out += "null";
             return;
         }
         case Kind::Map: {

@@ -20,7 +20,6 @@ namespace kestrune::record::detail {
 
 // `message` + " at line L column C"; `end` is the count of bytes read up to and
 // including the one where the problem was found.
-[[nodiscard]] std::string with_position(std::string_view message, std::string_view input,
-                                        std::size_t end);
+[[nodiscard]] std::string with_position(std::string_view message, std::string_view input, std::size_t end);
 
 }  // namespace kestrune::record::detail

@@ -55,12 +55,12 @@ struct TypeDesc {
     const RecordTable* (*record)() = nullptr;  // Kind::Record
     const TypeDesc* (*element)() = nullptr;    // Kind::List, Kind::Map: the values; Kind::Optional
     void* (*emplace_back)(void* list) = nullptr;
-    std::size_t (*size)(const void* list) = nullptr;            // Kind::List, Kind::Map
+    std::size_t (*size)(const void* list) = nullptr;               // Kind::List, Kind::Map
     const void* (*at)(const void* list, std::size_t i) = nullptr;  // Kind::List, Kind::Map
-    const void* (*present)(const void* optional) = nullptr;     // Kind::Optional: null when absent
-    void* (*key)(void* entry) = nullptr;                        // Kind::Map: the entry's key text
-    void* (*value)(void* entry) = nullptr;                      // Kind::Map: the entry's value
-    Alternative (*alternative)(const void* value) = nullptr;    // Kind::Enum
+    const void* (*present)(const void* optional) = nullptr;        // Kind::Optional: null when absent
+    void* (*key)(void* entry) = nullptr;                           // Kind::Map: the entry's key text
+    void* (*value)(void* entry) = nullptr;                         // Kind::Map: the entry's value
+    Alternative (*alternative)(const void* value) = nullptr;       // Kind::Enum
 };
 
 enum class Presence : std::uint8_t { Required, Defaulted };
@@ -168,14 +168,14 @@ struct TypeOf<Unit> {
 template <class T>
 struct TypeOf<std::vector<T>> {
     static const TypeDesc* get() {
-        static constexpr TypeDesc desc{Kind::List, nullptr, &TypeOf<T>::get,
-                                       &detail::list_emplace_back<T>, &detail::list_size<T>,
-                                       &detail::list_at<T>};
+        static constexpr TypeDesc desc{
+            Kind::List,         nullptr, &TypeOf<T>::get, &detail::list_emplace_back<T>, &detail::list_size<T>,
+            &detail::list_at<T>};
         return &desc;
     }
 };
 template <class T>
-    requires requires(const T* p) { record_table(p); }
+requires requires(const T* p) { record_table(p); }
 struct TypeOf<T> {
     static const TypeDesc* get() {
         static constexpr TypeDesc desc{Kind::Record, &detail::table_of<T>};
@@ -186,8 +186,8 @@ struct TypeOf<T> {
 template <class T>
 struct TypeOf<std::optional<T>> {
     static const TypeDesc* get() {
-        static constexpr TypeDesc desc{.kind = Kind::Optional, .element = &TypeOf<T>::get,
-                                       .present = &detail::optional_present<T>};
+        static constexpr TypeDesc desc{
+            .kind = Kind::Optional, .element = &TypeOf<T>::get, .present = &detail::optional_present<T>};
         return &desc;
     }
 };
@@ -199,8 +199,10 @@ template <class Entry, auto Key, auto Value>
 struct MapOf {
     static const TypeDesc* get() {
         using V = typename detail::MemberTraits<decltype(Value)>::Value;
-        static constexpr TypeDesc desc{.kind = Kind::Map, .element = &TypeOf<V>::get,
-                                       .size = &detail::list_size<Entry>, .at = &detail::list_at<Entry>,
+        static constexpr TypeDesc desc{.kind = Kind::Map,
+                                       .element = &TypeOf<V>::get,
+                                       .size = &detail::list_size<Entry>,
+                                       .at = &detail::list_at<Entry>,
                                        .key = &detail::member_access<Key>,
                                        .value = &detail::member_access<Value>};
         return &desc;
@@ -222,13 +224,11 @@ struct EnumOf {
 // A list of text-value pairs is such a map.
 template <class V>
 struct TypeOf<std::vector<std::pair<std::string, V>>>
-    : MapOf<std::pair<std::string, V>, &std::pair<std::string, V>::first, &std::pair<std::string, V>::second> {
-};
+    : MapOf<std::pair<std::string, V>, &std::pair<std::string, V>::first, &std::pair<std::string, V>::second> {};
 
 // One row of a record table: the member, its JSON key and whether it may be absent.
 template <auto M>
-constexpr Field field(std::string_view json_name, Presence presence = Presence::Required,
-                      Secret secret = Secret::No) {
+constexpr Field field(std::string_view json_name, Presence presence = Presence::Required, Secret secret = Secret::No) {
     using V = typename detail::MemberTraits<decltype(M)>::Value;
     return Field{json_name, &TypeOf<V>::get, &detail::member_access<M>, presence, secret};
 }

@@ -31,8 +31,8 @@ Result<std::vector<T>> fetch_list(std::string_view path, std::string_view what) 
 
 // The icon path of `id` in `map`, or the not-found text ("Champion with id 1 not found in cache").
 template <class T, class Path>
-Result<std::string> icon_path(const GameDataMap<T>& map, std::string_view kind, std::string_view noun,
-                              std::int64_t id, Path path) {
+Result<std::string> icon_path(const GameDataMap<T>& map, std::string_view kind, std::string_view noun, std::int64_t id,
+                              Path path) {
     auto record = map.find(id);
     if (!record) return fail(fmt::format("{} with id {} not found in cache", noun, id));
     KLOG_INFO(kLog, "Getting {} binary for id {}", kind, id);
@@ -71,7 +71,8 @@ Result<void> init_asset_caches() {
     KLOG_INFO(kLog, "Initializing asset API caches");
     // One after another; the first failure ends the load before any map is touched.
     const auto items = TRY(fetch_list<model::Item>("lol-game-data/assets/v1/items.json", "item"));
-    const auto champions = TRY(fetch_list<model::Champion>("lol-game-data/assets/v1/champion-summary.json", "champion"));
+    const auto champions =
+        TRY(fetch_list<model::Champion>("lol-game-data/assets/v1/champion-summary.json", "champion"));
     const auto spells = TRY(fetch_list<model::Spell>("lol-game-data/assets/v1/summoner-spells.json", "summoner spell"));
 
     item_map().insert_all(items);

@@ -50,9 +50,8 @@ std::optional<TaskHandle> reload_asset_lists_when_due() {
         s.attempted = true;
     }
     // Its own task, so that a slow client delays neither the monitor nor anything else.
-    return Runtime::instance().spawn(Lane::Loop, [](std::stop_token) {
-        finish_attempt(init_asset_caches().has_value());
-    });
+    return Runtime::instance().spawn(Lane::Loop,
+                                     [](std::stop_token) { finish_attempt(init_asset_caches().has_value()); });
 }
 
 void reset_asset_reload_for_testing() {

@@ -21,10 +21,9 @@ Result<model::SelectSession> fetch_champ_select_session() {
     return session;
 }
 
-Result<void> patch_champ_select_action(std::int32_t action_id, std::int32_t champion_id,
-                                       const std::string& type, Choice choice) {
-    const model::ActionPatch body{
-        .champion_id = champion_id, .type = type, .completed = choice == Choice::LockIn};
+Result<void> patch_champ_select_action(std::int32_t action_id, std::int32_t champion_id, const std::string& type,
+                                       Choice choice) {
+    const model::ActionPatch body{.champion_id = champion_id, .type = type, .completed = choice == Choice::LockIn};
     return util::lcu_patch(fmt::format("lol-champ-select/v1/session/actions/{}", action_id),
                            Result<std::string>(record::encode_record(body)));
 }

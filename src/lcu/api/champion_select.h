@@ -21,8 +21,7 @@ using ChampSelectSessionCache = FreshValue<model::SelectSession>;
 enum class Choice { Hover, LockIn };
 
 // PATCH of one action: `type` is "pick" or "ban".
-[[nodiscard]] Result<void> patch_champ_select_action(std::int32_t action_id,
-                                                     std::int32_t champion_id,
+[[nodiscard]] Result<void> patch_champ_select_action(std::int32_t action_id, std::int32_t champion_id,
                                                      const std::string& type, Choice choice);
 
 [[nodiscard]] Result<void> accept_ready_check();

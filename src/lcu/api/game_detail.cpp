@@ -18,8 +18,7 @@ GameDetailCache& game_detail_cache() {
 Result<model::GameDetail> fetch_game_detail(std::int64_t game_id) {
     auto& cache = game_detail_cache();
     if (auto hit = cache.get(game_id)) return *std::move(hit);
-    auto record =
-        detail::get_record<model::GameDetail>(fmt::format("lol-match-history/v1/games/{}", game_id));
+    auto record = detail::get_record<model::GameDetail>(fmt::format("lol-match-history/v1/games/{}", game_id));
     if (record) cache.insert(game_id, *record);
     return record;
 }

@@ -19,8 +19,7 @@ constexpr auto kWindowTimeToLive = std::chrono::seconds(60);
 // The games `beg_index` to `end_index` of `window`, which the caller holds: cutting from
 // the window in hand rather than re-reading the cache means a window that the bounded
 // cache drops meanwhile cannot fail a read that has just fetched it.
-Result<model::MatchHistory> cut(const model::MatchHistory& window, std::int32_t beg_index,
-                                std::int32_t end_index) {
+Result<model::MatchHistory> cut(const model::MatchHistory& window, std::int32_t beg_index, std::int32_t end_index) {
     const auto& games = window.games.games;
     const auto n = games.size();
     const auto beg = static_cast<std::size_t>(beg_index);
@@ -40,25 +39,22 @@ Result<model::MatchHistory> cut(const model::MatchHistory& window, std::int32_t 
 
 MatchHistoryCache& match_history_cache() {
     static MatchHistoryCache cache(MatchHistoryCache::Options{
-        .capacity = kWindowCapacity,
-        .time_to_live = std::chrono::duration_cast<Clock::duration>(kWindowTimeToLive)});
+        .capacity = kWindowCapacity, .time_to_live = std::chrono::duration_cast<Clock::duration>(kWindowTimeToLive)});
     return cache;
 }
 
-Result<model::MatchHistory> fetch_match_history_page(std::string_view puuid,
-                                                     std::int32_t beg_index,
+Result<model::MatchHistory> fetch_match_history_page(std::string_view puuid, std::int32_t beg_index,
                                                      std::int32_t end_index) {
-    const auto path =
-        fmt::format("lol-match-history/v1/products/lol/{}/matches?begIndex={}&endIndex={}",
-                    detail::path_segment(puuid), beg_index, end_index);
+    const auto path = fmt::format("lol-match-history/v1/products/lol/{}/matches?begIndex={}&endIndex={}",
+                                  detail::path_segment(puuid), beg_index, end_index);
     KLOG_INFO(kLog, "build url {}", path);
     return detail::get_record<model::MatchHistory>(path);
 }
 
 Result<model::MatchHistory> fetch_match_history(std::string_view puuid, std::int32_t beg_index,
                                                 std::int32_t end_index) {
-    KLOG_INFO(kLog, "Fetching match history for PUUID: {}, Begin Index: {}, End Index: {}", puuid,
-              beg_index, end_index);
+    KLOG_INFO(kLog, "Fetching match history for PUUID: {}, Begin Index: {}, End Index: {}", puuid, beg_index,
+              end_index);
     if (beg_index < 0 || end_index < 0) return fail("索引不能为负数");
     if (beg_index >= end_index) return fail("开始索引必须小于结束索引");
 

@@ -20,14 +20,12 @@ using MatchHistoryCache = Cache<std::string, model::MatchHistory>;
 [[nodiscard]] MatchHistoryCache& match_history_cache();
 
 // One uncached request for the games `beg_index` to `end_index`, as the client answers it.
-[[nodiscard]] Result<model::MatchHistory> fetch_match_history_page(std::string_view puuid,
-                                                                   std::int32_t beg_index,
+[[nodiscard]] Result<model::MatchHistory> fetch_match_history_page(std::string_view puuid, std::int32_t beg_index,
                                                                    std::int32_t end_index);
 
 // The games `beg_index` to `end_index` (both inclusive). "platformId", "begIndex" and
 // "endIndex" are those of the answer the games were cut from.
-[[nodiscard]] Result<model::MatchHistory> fetch_match_history(std::string_view puuid,
-                                                              std::int32_t beg_index,
+[[nodiscard]] Result<model::MatchHistory> fetch_match_history(std::string_view puuid, std::int32_t beg_index,
                                                               std::int32_t end_index);
 
 }  // namespace kestrune::lcu::api

@@ -33,13 +33,13 @@ Result<model::Summoner> fetch_current_summoner() {
 
 Result<model::Summoner> fetch_summoner_by_name(std::string_view name) {
     // A query value: percent-encoding keeps "#", blanks and "&" inside it.
-    return cached_lookup(std::string(name), fmt::format("lol-summoner/v1/summoners/?name={}",
-                                                        text::percent_encode(name)));
+    return cached_lookup(std::string(name),
+                         fmt::format("lol-summoner/v1/summoners/?name={}", text::percent_encode(name)));
 }
 
 Result<model::Summoner> fetch_summoner_by_puuid(std::string_view puuid) {
-    return cached_lookup(std::string(puuid), fmt::format("lol-summoner/v2/summoners/puuid/{}",
-                                                         detail::path_segment(puuid)));
+    return cached_lookup(std::string(puuid),
+                         fmt::format("lol-summoner/v2/summoners/puuid/{}", detail::path_segment(puuid)));
 }
 
 }  // namespace kestrune::lcu::api

@@ -4,8 +4,8 @@ namespace kestrune::lcu::model {
 
 using record::Field;
 using record::field;
-using record::RecordTable;
 using record::Presence;
+using record::RecordTable;
 
 constexpr auto defaulted = Presence::Defaulted;
 

@@ -26,10 +26,8 @@ const RecordTable& record_table(const Queue*) {
 
 const RecordTable& record_table(const GameData*) {
     static constexpr Field fields[] = {
-        field<&GameData::game_id>("gameId"),
-        field<&GameData::is_custom_game>("isCustomGame"),
-        field<&GameData::queue>("queue"),
-        field<&GameData::team_one>("teamOne"),
+        field<&GameData::game_id>("gameId"),   field<&GameData::is_custom_game>("isCustomGame"),
+        field<&GameData::queue>("queue"),      field<&GameData::team_one>("teamOne"),
         field<&GameData::team_two>("teamTwo"),
     };
     static constexpr RecordTable table{"GameData", fields};

@@ -4,8 +4,8 @@ namespace kestrune::lcu::model {
 
 using record::Field;
 using record::field;
-using record::RecordTable;
 using record::Presence;
+using record::RecordTable;
 using record::Secret;
 
 const RecordTable& record_table(const GameConfig*) {
@@ -29,8 +29,7 @@ const RecordTable& record_table(const GameConfig*) {
         field<&GameConfig::pick_type>("pickType"),
         field<&GameConfig::premade_size_allowed>("premadeSizeAllowed"),
         field<&GameConfig::queue_id>("queueId"),
-        field<&GameConfig::should_force_scarce_position_selection>(
-            "shouldForceScarcePositionSelection"),
+        field<&GameConfig::should_force_scarce_position_selection>("shouldForceScarcePositionSelection"),
         field<&GameConfig::show_position_selector>("showPositionSelector"),
         field<&GameConfig::show_quick_play_slot_selection>("showQuickPlaySlotSelection"),
     };

@@ -11,7 +11,7 @@
 namespace kestrune::lcu::model {
 
 struct GameDetail {
-    std::string end_of_game_result;                          // "endOfGameResult"
+    std::string end_of_game_result;                           // "endOfGameResult"
     std::vector<ParticipantIdentity> participant_identities;  // "participantIdentities"
     std::vector<Participant> participants;                    // "participants"
 
@@ -19,10 +19,10 @@ struct GameDetail {
 };
 
 struct Game {
-    std::string mvp;           // "mvp", defaulted; nothing sets it
-    std::string queue_name;    // "queueName", defaulted; filled by the analysis
-    GameDetail game_detail;    // "gameDetail", defaulted; filled from the game's own document
-    std::int64_t game_id = 0;  // "gameId"
+    std::string mvp;                 // "mvp", defaulted; nothing sets it
+    std::string queue_name;          // "queueName", defaulted; filled by the analysis
+    GameDetail game_detail;          // "gameDetail", defaulted; filled from the game's own document
+    std::int64_t game_id = 0;        // "gameId"
     std::string game_creation_date;  // "gameCreationDate"
     std::int32_t game_duration = 0;  // "gameDuration"
     std::string game_mode;           // "gameMode"
@@ -44,10 +44,10 @@ struct GamesWrapper {
 };
 
 struct MatchHistory {
-    std::string platform_id;      // "platformId"
-    std::int32_t beg_index = 0;   // "begIndex", defaulted
-    std::int32_t end_index = 0;   // "endIndex", defaulted
-    GamesWrapper games;           // "games"
+    std::string platform_id;     // "platformId"
+    std::int32_t beg_index = 0;  // "begIndex", defaulted
+    std::int32_t end_index = 0;  // "endIndex", defaulted
+    GamesWrapper games;          // "games"
 
     friend bool operator==(const MatchHistory&, const MatchHistory&) = default;
 };

@@ -4,19 +4,16 @@ namespace kestrune::lcu::model {
 
 using record::Field;
 using record::field;
-using record::RecordTable;
 using record::Presence;
+using record::RecordTable;
 
 constexpr auto defaulted = Presence::Defaulted;
 
 const RecordTable& record_table(const Player*) {
     static constexpr Field fields[] = {
-        field<&Player::account_id>("accountId"),
-        field<&Player::platform_id>("platformId"),
-        field<&Player::summoner_name>("summonerName"),
-        field<&Player::game_name>("gameName"),
-        field<&Player::tag_line>("tagLine"),
-        field<&Player::summoner_id>("summonerId"),
+        field<&Player::account_id>("accountId"),       field<&Player::platform_id>("platformId"),
+        field<&Player::summoner_name>("summonerName"), field<&Player::game_name>("gameName"),
+        field<&Player::tag_line>("tagLine"),           field<&Player::summoner_id>("summonerId"),
         field<&Player::puuid>("puuid", defaulted),
     };
     static constexpr RecordTable table{"Player", fields};
@@ -63,12 +60,9 @@ const RecordTable& record_table(const Stats*) {
 
 const RecordTable& record_table(const Participant*) {
     static constexpr Field fields[] = {
-        field<&Participant::participant_id>("participantId"),
-        field<&Participant::team_id>("teamId"),
-        field<&Participant::champion_id>("championId"),
-        field<&Participant::spell1_id>("spell1Id"),
-        field<&Participant::spell2_id>("spell2Id"),
-        field<&Participant::stats>("stats"),
+        field<&Participant::participant_id>("participantId"), field<&Participant::team_id>("teamId"),
+        field<&Participant::champion_id>("championId"),       field<&Participant::spell1_id>("spell1Id"),
+        field<&Participant::spell2_id>("spell2Id"),           field<&Participant::stats>("stats"),
     };
     static constexpr RecordTable table{"Participant", fields};
     return table;

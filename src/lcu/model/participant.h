@@ -51,10 +51,10 @@ struct Stats {
     // Defaulted; carried as decoded, nothing sets it.
     std::int32_t group_rate = 0;  // "groupRate"
     // Defaulted; own-team shares in whole percent, see team_share.h.
-    std::int32_t gold_earned_rate = 0;                 // "goldEarnedRate"
-    std::int32_t damage_dealt_to_champions_rate = 0;   // "damageDealtToChampionsRate"
-    std::int32_t damage_taken_rate = 0;                // "damageTakenRate"
-    std::int32_t heal_rate = 0;                        // "healRate"
+    std::int32_t gold_earned_rate = 0;                // "goldEarnedRate"
+    std::int32_t damage_dealt_to_champions_rate = 0;  // "damageDealtToChampionsRate"
+    std::int32_t damage_taken_rate = 0;               // "damageTakenRate"
+    std::int32_t heal_rate = 0;                       // "healRate"
 
     friend bool operator==(const Stats&, const Stats&) = default;
 };

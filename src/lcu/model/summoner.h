@@ -10,11 +10,11 @@
 namespace kestrune::lcu::model {
 
 struct Summoner {
-    std::string game_name;              // "gameName"
-    std::string tag_line;               // "tagLine"
-    std::int32_t summoner_level = 0;    // "summonerLevel"
-    std::int32_t profile_icon_id = 0;   // "profileIconId"
-    std::string puuid;                  // "puuid"
+    std::string game_name;             // "gameName"
+    std::string tag_line;              // "tagLine"
+    std::int32_t summoner_level = 0;   // "summonerLevel"
+    std::int32_t profile_icon_id = 0;  // "profileIconId"
+    std::string puuid;                 // "puuid"
 
     friend bool operator==(const Summoner&, const Summoner&) = default;
 };

@@ -32,8 +32,7 @@ void fill_team_share_rates(MatchHistory& history) {
             heal += p.stats.total_heal;
         }
         own.stats.gold_earned_rate = share_percent(own.stats.gold_earned, gold);
-        own.stats.damage_dealt_to_champions_rate =
-            share_percent(own.stats.total_damage_dealt_to_champions, dealt);
+        own.stats.damage_dealt_to_champions_rate = share_percent(own.stats.total_damage_dealt_to_champions, dealt);
         own.stats.damage_taken_rate = share_percent(own.stats.total_damage_taken, taken);
         own.stats.heal_rate = share_percent(own.stats.total_heal, heal);
     }

@@ -15,10 +15,10 @@ using net::HttpsResponse;
 
 struct Helper {
     HttpsMethod method;
-    const char* log_line;     // nullptr: none
-    bool any_2xx;             // else exactly 200
-    const char* body_failure; // the text when the body of a success cannot be read
-    const char* final_text;   // after two failed attempts
+    const char* log_line;      // nullptr: none
+    bool any_2xx;              // else exactly 200
+    const char* body_failure;  // the text when the body of a success cannot be read
+    const char* final_text;    // after two failed attempts
 };
 
 constexpr Helper kGet{HttpsMethod::Get, "LCU GET URL: {}", false, "反序列化失败: {}", "请求失败或认证失效"};
@@ -41,8 +41,8 @@ std::string body_error(const HttpsResponse& res) {
 }
 
 // The shared attempt loop: the complete answer with a success status, or the error text.
-Result<HttpsResponse> request(const Helper& helper, std::string_view path,
-                             const Result<std::string>* body, std::stop_token stop) {
+Result<HttpsResponse> request(const Helper& helper, std::string_view path, const Result<std::string>* body,
+                              std::stop_token stop) {
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         const auto auth = TRY(get_auth());
         const auto client = TRY(lcu_client());

@@ -28,8 +28,7 @@ struct LcuImage {
 };
 
 // GET whose answer must be 200: the body, or the final error text.
-[[nodiscard]] Result<std::string> lcu_get_body(std::string_view path,
-                                               std::stop_token stop = current_stop_token());
+[[nodiscard]] Result<std::string> lcu_get_body(std::string_view path, std::stop_token stop = current_stop_token());
 
 // POST and PATCH of a JSON body: success on any 2xx answer. A body that failed to encode
 // fails each attempt like a request that was not sent.
@@ -43,9 +42,8 @@ struct LcuImage {
 
 // GET decoded into a record; a body that does not decode ends the call at once.
 template <class Decode>
-    requires std::is_invocable_v<Decode, std::string_view>
-[[nodiscard]] auto lcu_get(std::string_view path, Decode&& decode,
-                           std::stop_token stop = current_stop_token())
+requires std::is_invocable_v<Decode, std::string_view>
+[[nodiscard]] auto lcu_get(std::string_view path, Decode&& decode, std::stop_token stop = current_stop_token())
     -> std::invoke_result_t<Decode, std::string_view> {
     const auto body = TRY(lcu_get_body(path, std::move(stop)));
     auto record = std::forward<Decode>(decode)(std::string_view(body));
@@ -54,14 +52,14 @@ template <class Decode>
 }
 
 template <class B, class Encode>
-    requires std::is_invocable_v<Encode, const B&>
+requires std::is_invocable_v<Encode, const B&>
 [[nodiscard]] Result<void> lcu_post(std::string_view path, const B& body, Encode&& encode,
                                     std::stop_token stop = current_stop_token()) {
     return lcu_post(path, Result<std::string>(std::forward<Encode>(encode)(body)), std::move(stop));
 }
 
 template <class B, class Encode>
-    requires std::is_invocable_v<Encode, const B&>
+requires std::is_invocable_v<Encode, const B&>
 [[nodiscard]] Result<void> lcu_patch(std::string_view path, const B& body, Encode&& encode,
                                      std::stop_token stop = current_stop_token()) {
     return lcu_patch(path, Result<std::string>(std::forward<Encode>(encode)(body)), std::move(stop));

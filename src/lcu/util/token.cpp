@@ -40,11 +40,11 @@ std::string ascii_lower(std::string_view s) {
 // One "--key[=value]" argument found in a command line, as the pattern
 // --([^\s=]+)(?:=(?:"([^"]+)"|([^\s"]+)))? matches it, leftmost first.
 struct Argument {
-    size_t begin = 0;          // at the two hyphens
-    size_t end = 0;            // just past the match
+    size_t begin = 0;  // at the two hyphens
+    size_t end = 0;    // just past the match
     std::string_view key;
-    std::string_view value;    // empty when no value form matched
-    size_t value_begin = 0;    // the value's span, quotes included; empty when none
+    std::string_view value;  // empty when no value form matched
+    size_t value_begin = 0;  // the value's span, quotes included; empty when none
     size_t value_end = 0;
     bool unterminated_quote = false;  // '=' followed by a '"' that never closes
 };
@@ -110,8 +110,10 @@ Result<LcuAuth> parse_auth_arguments(std::string_view command_line) {
     unsigned long number = 0;
     bool port_ok = !p.empty() && p.size() <= 5;
     for (char c : p) {
-        if (c < '0' || c > '9') port_ok = false;
-        else number = number * 10 + static_cast<unsigned>(c - '0');
+        if (c < '0' || c > '9')
+            port_ok = false;
+        else
+            number = number * 10 + static_cast<unsigned>(c - '0');
     }
     port_ok = port_ok && number >= 1 && number <= 65535;
     if (token->second.empty() || !port_ok) return fail("命令行中未找到必要的认证参数");

@@ -25,9 +25,9 @@ using ServiceFn = Result<ipc::Json> (*)(App::Impl& impl, const ServiceCall& call
 using ServiceTaskFn = void (*)(App::Impl& impl, const ServiceCall& call, ipc::Responder responder);
 
 struct ServiceRow {
-    std::string_view operation;    // "plugin:<area>|<operation>"
-    std::optional<Plugin> plugin;  // the plugin the shell must be built with; none for its own areas
-    ServiceFn run;                 // answers at once
+    std::string_view operation;     // "plugin:<area>|<operation>"
+    std::optional<Plugin> plugin;   // the plugin the shell must be built with; none for its own areas
+    ServiceFn run;                  // answers at once
     ServiceTaskFn start = nullptr;  // in place of `run`: answers later
 };
 

@@ -16,8 +16,8 @@ constexpr const char* kTarget = "kestrune_app_lib::shell::services";
 
 std::vector<const ServiceRow*> collect_rows() {
     std::vector<const ServiceRow*> rows;
-    for (auto service : {window_service(), app_service(), opener_service(), process_service(), updater_service(),
-                         http_service()}) {
+    for (auto service :
+         {window_service(), app_service(), opener_service(), process_service(), updater_service(), http_service()}) {
         for (const ServiceRow& row : service) rows.push_back(&row);
     }
     return rows;

@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "ipc/args.h"
-#include "ipc/events.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "ipc/args.h"
+#include "ipc/events.h"
 #include "shell/services/service_row.h"
 #include "updater/install.h"
 #include "updater/updater.h"
@@ -67,7 +67,8 @@ Result<std::optional<std::int64_t>> optional_number(const ipc::Payload& args, st
     if (json == nullptr || !json->is_object()) return std::optional<std::int64_t>{};
     const auto it = json->find(key);
     if (it == json->end() || it->is_null()) return std::optional<std::int64_t>{};
-    if (!it->is_number_integer() && !it->is_number_unsigned()) return fail(fmt::format("`{}` is not a whole number", key));
+    if (!it->is_number_integer() && !it->is_number_unsigned())
+        return fail(fmt::format("`{}` is not a whole number", key));
     return std::optional<std::int64_t>(it->get<std::int64_t>());
 }
 
@@ -101,7 +102,8 @@ void download_and_install(UpdaterService& service, std::shared_ptr<UpdaterServic
     std::optional<updater::Update> update;
     {
         std::lock_guard lock(service.mutex);
-        if (auto it = service.pending.find(static_cast<std::uint32_t>(**rid)); it != service.pending.end()) update = it->second;
+        if (auto it = service.pending.find(static_cast<std::uint32_t>(**rid)); it != service.pending.end())
+            update = it->second;
     }
     if (!update) return responder.answer(fail("the update is no longer known; check again"));
     if (exe.empty()) return responder.answer(fail("cannot find the program's own file"));
@@ -118,7 +120,6 @@ void download_and_install(UpdaterService& service, std::shared_ptr<UpdaterServic
             shared->answer(std::string("null"));
         });
 }
-
 
 // The service, made on first use from the context's updater section and the running version.
 UpdaterService& updater_of(App::Impl& impl) {

@@ -49,18 +49,14 @@ std::vector<OneGamePlayer> games(const Met& m) {
 SessionData game(const std::vector<std::string>& one, const std::vector<std::string>& two,
                  const std::vector<MapOf>& maps) {
     SessionData data;
-    for (const auto& p : one)
-        data.team_one.push_back(player(p));
-    for (const auto& p : two)
-        data.team_two.push_back(player(p));
+    for (const auto& p : one) data.team_one.push_back(player(p));
+    for (const auto& p : two) data.team_two.push_back(player(p));
     for (const MapOf& map : maps) {
         user_tag::OneGamePlayersMap entries;
-        for (const Met& m : map.met)
-            entries.push_back(PlayerGames{m.puuid, games(m)});
+        for (const Met& m : map.met) entries.push_back(PlayerGames{m.puuid, games(m)});
         for (auto* team : {&data.team_one, &data.team_two})
             for (auto& record : *team)
-                if (record.summoner.puuid == map.owner)
-                    record.user_tag.recent_data.one_game_players_map = entries;
+                if (record.summoner.puuid == map.owner) record.user_tag.recent_data.one_game_players_map = entries;
     }
     return data;
 }
@@ -69,8 +65,7 @@ std::map<std::string, std::string> marker_names(const SessionData& data) {
     std::map<std::string, std::string> out;
     for (const auto* team : {&data.team_one, &data.team_two})
         for (const auto& r : *team)
-            if (!r.pre_group_markers.name.empty())
-                out[r.summoner.puuid] = r.pre_group_markers.name;
+            if (!r.pre_group_markers.name.empty()) out[r.summoner.puuid] = r.pre_group_markers.name;
     return out;
 }
 
@@ -87,11 +82,7 @@ const Case kCases[] = {
      {},
      {{"U", {{"U", 5}, {"F", 5}}}, {"F", {{"F", 5}, {"U", 5}}}},
      {{"U", "队伍1"}, {"F", "队伍1"}}},
-    {"a player who shares no game forms a group alone, which marks nobody",
-     {"U", "F"},
-     {},
-     {{"U", {{"U", 20}}}},
-     {}},
+    {"a player who shares no game forms a group alone, which marks nobody", {"U", "F"}, {}, {{"U", {{"U", 20}}}}, {}},
     {"players always met on opposite sides are not members of each other's groups",
      {"U"},
      {"X"},
@@ -130,13 +121,7 @@ const Case kCases[] = {
       {"E", {{"E", 3}, {"A", 3}}},
       {"F", {{"F", 3}, {"G", 3}}},
       {"H", {{"H", 3}, {"I", 3}}}},
-     {{"A", "队伍1"},
-      {"B", "队伍1"},
-      {"C", "队伍2"},
-      {"D", "队伍2"},
-      {"E", "队伍3"},
-      {"F", "队伍4"},
-      {"G", "队伍4"}}},
+     {{"A", "队伍1"}, {"B", "队伍1"}, {"C", "队伍2"}, {"D", "队伍2"}, {"E", "队伍3"}, {"F", "队伍4"}, {"G", "队伍4"}}},
     {"a larger group goes first whatever its owner's position",
      {"A", "B", "C", "D", "E"},
      {},
@@ -162,8 +147,7 @@ TEST(PreGroupMarkers, CarryTheirDisplayTypes) {
     assign_pre_group_markers(data);
     const std::vector<PreGroupMarker> expected = {
         {"队伍1", "success"}, {"队伍2", "warning"}, {"队伍3", "error"}, {"队伍4", "info"}};
-    for (std::size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(data.team_one[i].pre_group_markers, expected[i / 2]) << i;
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(data.team_one[i].pre_group_markers, expected[i / 2]) << i;
 }
 
 TEST(PreGroupMarkers, CollectedByPuuidALaterRecordReplacingAnEarlierOne) {
@@ -171,8 +155,7 @@ TEST(PreGroupMarkers, CollectedByPuuidALaterRecordReplacingAnEarlierOne) {
     data.team_one[0].pre_group_markers = {"队伍1", "success"};
     data.team_one[1].pre_group_markers = {"队伍1", "success"};
     data.team_two[0].pre_group_markers = {"队伍2", "warning"};
-    EXPECT_EQ(collect_pre_group_markers(data),
-              (PreGroupMap{{"A", {"队伍2", "warning"}}, {"B", {"队伍1", "success"}}}));
+    EXPECT_EQ(collect_pre_group_markers(data), (PreGroupMap{{"A", {"队伍2", "warning"}}, {"B", {"队伍1", "success"}}}));
     EXPECT_TRUE(collect_pre_group_markers(game({"A"}, {}, {})).empty());
 }
 
@@ -187,8 +170,7 @@ TEST(MeetGames, EveryOtherPlayerGetsTheUsersGamesWithThem) {
     ASSERT_EQ(data.team_two[0].meet_games.size(), 3u);
     EXPECT_TRUE(data.team_two[0].meet_games[0].is_my_team);
     EXPECT_FALSE(data.team_two[0].meet_games[1].is_my_team);
-    EXPECT_EQ(data.team_one[0].user_tag.recent_data.one_game_players_map, user_map)
-        << "the user's map is unchanged";
+    EXPECT_EQ(data.team_one[0].user_tag.recent_data.one_game_players_map, user_map) << "the user's map is unchanged";
 }
 
 TEST(MeetGames, StayEmptyWithoutTheUsersRecordInTeamOneOrItsMap) {
@@ -204,8 +186,7 @@ TEST(MeetGames, StayEmptyWithoutTheUsersRecordInTeamOneOrItsMap) {
         SCOPED_TRACE(c.behaviour);
         fill_meet_games(c.data, "U");
         for (const auto* team : {&c.data.team_one, &c.data.team_two})
-            for (const auto& r : *team)
-                EXPECT_TRUE(r.meet_games.empty()) << r.summoner.puuid;
+            for (const auto& r : *team) EXPECT_TRUE(r.meet_games.empty()) << r.summoner.puuid;
     }
 }
 

@@ -17,15 +17,12 @@ namespace {
 using record::encode_record;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kEmptySummoner =
-    R"({"gameName":"","tagLine":"","summonerLevel":0,"profileIconId":0,"puuid":""})";
-constexpr const char* kEmptyHistory =
-    R"({"platformId":"","begIndex":0,"endIndex":0,"games":{"games":[]}})";
+constexpr const char* kEmptySummoner = R"({"gameName":"","tagLine":"","summonerLevel":0,"profileIconId":0,"puuid":""})";
+constexpr const char* kEmptyHistory = R"({"platformId":"","begIndex":0,"endIndex":0,"games":{"games":[]}})";
 
 std::string keys_of(const Json& object) {
     std::string out;
-    for (const auto& [key, value] : object.items())
-        out += (out.empty() ? "" : ",") + key;
+    for (const auto& [key, value] : object.items()) out += (out.empty() ? "" : ",") + key;
     return out;
 }
 
@@ -74,9 +71,8 @@ TEST(SessionRecords, APlayerUpdateEndsWithSnakeCaseIsTeamOneAndWritesUnsignedPos
 }
 
 TEST(SessionRecords, ThePremadeMapIsAnObjectFromPuuidToMarker) {
-    EXPECT_EQ(
-        encode_record(PreGroupMap{{"p-\"1", {"队伍1", "success"}}, {"p-2", {"队伍2", "warning"}}}),
-        R"({"p-\"1":{"name":"队伍1","type":"success"},"p-2":{"name":"队伍2","type":"warning"}})");
+    EXPECT_EQ(encode_record(PreGroupMap{{"p-\"1", {"队伍1", "success"}}, {"p-2", {"队伍2", "warning"}}}),
+              R"({"p-\"1":{"name":"队伍1","type":"success"},"p-2":{"name":"队伍2","type":"warning"}})");
     EXPECT_EQ(encode_record(PreGroupMap{}), "{}");
 }
 

@@ -17,11 +17,11 @@
 #include "analysis/client_sources.h"
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/session_world.h"
+#include "analysis/user_tag/default_tag_configs.h"
 #include "command/session.h"
 #include "ipc/events.h"
 #include "lcu/api/client_fixture.h"
 #include "lcu_util/log_capture.h"
-#include "analysis/user_tag/default_tag_configs.h"
 
 namespace kestrune::analysis {
 namespace {
@@ -48,8 +48,7 @@ public:
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (const auto& e : events())
-            out.push_back(e.name);
+        for (const auto& e : events()) out.push_back(e.name);
         return out;
     }
 
@@ -60,8 +59,7 @@ private:
 
 std::vector<std::string> puuids(const Json& team) {
     std::vector<std::string> out;
-    for (const auto& r : team)
-        out.push_back(r["summoner"]["puuid"]);
+    for (const auto& r : team) out.push_back(r["summoner"]["puuid"]);
     return out;
 }
 
@@ -74,10 +72,8 @@ test::SessionWorld standard_world() {
     w.team_one = {{"p-me", 157}, {"p-duo", 64}, {"p-solo", 1}};
     w.team_two = {{"p-e1", 11}, {"p-e2", 22}};
     for (std::int64_t id = 1; id <= 3; ++id)
-        w.games.push_back(
-            {id, 420, {{"p-me", 100, true}, {"p-duo", 100, true}, {"p-e1", 200, false}}});
-    for (std::int64_t id = 4; id <= 6; ++id)
-        w.games.push_back({id, 420, {{"p-e1", 100, true}, {"p-e2", 100, true}}});
+        w.games.push_back({id, 420, {{"p-me", 100, true}, {"p-duo", 100, true}, {"p-e1", 200, false}}});
+    for (std::int64_t id = 4; id <= 6; ++id) w.games.push_back({id, 420, {{"p-e1", 100, true}, {"p-e2", 100, true}}});
     w.games.push_back({7, 450, {{"p-solo", 100, false}}});
     return w;
 }
@@ -151,15 +147,13 @@ TEST_F(SessionRun, InAGameBothTeamsGoOutAsOverviewPlayerUpdatesMarkersAndTheComp
         EXPECT_EQ(u["player"]["preGroupMarkers"], (Json{{"name", ""}, {"type", ""}}));
         EXPECT_TRUE(u["player"]["userTag"]["recentData"]["oneGamePlayersMap"].is_object());
         EXPECT_EQ(u["player"]["userTag"]["recentData"]["selectMode"], 420);
-        EXPECT_EQ(u["player"]["rank"]["queueMap"]["RANKED_SOLO_5x5"]["tierCn"],
-                  std::string(*find_tier_name("GOLD")));
+        EXPECT_EQ(u["player"]["rank"]["queueMap"]["RANKED_SOLO_5x5"]["tierCn"], std::string(*find_tier_name("GOLD")));
         for (const auto& g : u["player"]["matchHistory"]["games"]["games"])
             EXPECT_EQ(g["queueName"], std::string(*find_queue_name(g["queueId"])));
     }
     EXPECT_EQ(events[1].payload["player"]["matchHistory"]["games"]["games"].size(), 3u);
     EXPECT_EQ(events[3].payload["player"]["matchHistory"]["games"]["games"].size(), 1u);
-    EXPECT_EQ(events[4].payload["player"]["matchHistory"]["games"]["games"].size(), 4u)
-        << "the default count";
+    EXPECT_EQ(events[4].payload["player"]["matchHistory"]["games"]["games"].size(), 4u) << "the default count";
 
     EXPECT_EQ(events[6].payload, Json::parse(R"({"p-me":{"name":"队伍1","type":"success"},
         "p-duo":{"name":"队伍1","type":"success"},"p-e1":{"name":"队伍2","type":"warning"},
@@ -189,8 +183,7 @@ TEST_F(SessionRun, InAGameBothTeamsGoOutAsOverviewPlayerUpdatesMarkersAndTheComp
 
 TEST_F(SessionRun, TheClientIsAskedOneRequestAtATimeInTheRunsOrder) {
     install(standard_world());
-    client().add_rule(
-        test::FakeRule::delay(5));  // every request takes a while, so overlaps would show
+    client().add_rule(test::FakeRule::delay(5));  // every request takes a while, so overlaps would show
     client().clear_requests();
     run();
     ASSERT_EQ(recorder.names(), kUpdatesOfStandardWorld);
@@ -239,8 +232,7 @@ TEST_F(SessionRun, OutsideAGamePhaseOnlyTheEmptyCompleteRecordIsSent) {
     run();
     const auto events = recorder.events();
     ASSERT_EQ(recorder.names(), std::vector<std::string>{"session-complete"});
-    EXPECT_EQ(events[0].payload.dump(),
-              R"({"phase":"","type":"","typeCn":"","queueId":0,"teamOne":[],"teamTwo":[]})");
+    EXPECT_EQ(events[0].payload.dump(), R"({"phase":"","type":"","typeCn":"","queueId":0,"teamOne":[],"teamTwo":[]})");
     EXPECT_EQ(client().requests().size(), 2u) << "the current summoner and the phase only";
     EXPECT_TRUE(log.contains("Not in a valid game phase: Lobby"));
 }
@@ -252,8 +244,7 @@ TEST_F(SessionRun, InChampionSelectOnlyMyTeamIsAnalysedAndEmptyPuuidsStillCount)
     const auto events = recorder.events();
     ASSERT_EQ(recorder.names(),
               (std::vector<std::string>{"session-basic-info", "session-player-update-team-one",
-                                        "session-player-update-team-one", "session-pre-group",
-                                        "session-complete"}));
+                                        "session-player-update-team-one", "session-pre-group", "session-complete"}));
     EXPECT_EQ(puuids(events[0].payload["teamOne"]), (std::vector<std::string>{"p-me", "p-duo"}));
     EXPECT_EQ(events[0].payload["teamTwo"], Json::array());
     EXPECT_EQ(events[1].payload["index"], 0);
@@ -277,8 +268,7 @@ TEST_F(SessionRun, AUserInTeamTwoHasTheTeamsExchanged) {
     run();
     const auto events = recorder.events();
     ASSERT_EQ(recorder.names(), kUpdatesOfStandardWorld);
-    EXPECT_EQ(puuids(events[0].payload["teamOne"]),
-              (std::vector<std::string>{"p-me", "p-duo", "p-solo"}));
+    EXPECT_EQ(puuids(events[0].payload["teamOne"]), (std::vector<std::string>{"p-me", "p-duo", "p-solo"}));
     EXPECT_TRUE(events[1].payload["is_team_one"]);
     EXPECT_EQ(events[1].payload["player"]["summoner"]["puuid"], "p-me");
     EXPECT_EQ(events[7].payload["teamOne"][1]["meetGames"].size(), 3u);
@@ -293,10 +283,9 @@ TEST_F(SessionRun, APlayerWhoseSummonerFailsIsListedInTheOverviewOnlyAndABotCoun
     run();
     const auto events = recorder.events();
     ASSERT_EQ(recorder.names(),
-              (std::vector<std::string>{
-                  "session-basic-info", "session-player-update-team-one",
-                  "session-player-update-team-one", "session-player-update-team-two",
-                  "session-player-update-team-two", "session-pre-group", "session-complete"}));
+              (std::vector<std::string>{"session-basic-info", "session-player-update-team-one",
+                                        "session-player-update-team-one", "session-player-update-team-two",
+                                        "session-player-update-team-two", "session-pre-group", "session-complete"}));
     EXPECT_EQ(puuids(events[0].payload["teamOne"]), (std::vector<std::string>{"p-me", "p-duo", ""}))
         << "the overview keeps the player with the empty summoner";
     EXPECT_EQ(puuids(events[0].payload["teamTwo"]), (std::vector<std::string>{"p-e1", "p-e2"}));
@@ -335,8 +324,7 @@ TEST_F(SessionRun, NoClientEndsTheRunWithTheErrorText) {
     const auto events = recorder.events();
     ASSERT_EQ(recorder.names(), std::vector<std::string>{"session-error"});
     EXPECT_TRUE(events[0].payload.is_string());
-    EXPECT_TRUE(
-        log.contains("Failed to process session data: " + events[0].payload.get<std::string>()));
+    EXPECT_TRUE(log.contains("Failed to process session data: " + events[0].payload.get<std::string>()));
 }
 
 // The command answers at once; each call's run reaches the page through the event sink.
@@ -350,12 +338,10 @@ TEST_F(SessionRun, GetSessionDataAnswersNullAtOnceAndEveryCallStartsItsOwnRun) {
         events.push_back(name + " " + payload);
         arrived.notify_all();
     });
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
     {
         std::unique_lock lock(mutex);
-        EXPECT_TRUE(
-            arrived.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= 3; }));
+        EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= 3; }));
     }
     ipc::set_event_sink(nullptr);
     const std::string empty =

@@ -44,8 +44,7 @@ TEST(MatchHistoryCount, FollowsTheStoredValue) {
         {Value(Value::List{Value(7)}), 4},
         {Value(Value::Map{{"value", Value(7)}}), 4},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(match_history_count(c.stored), c.count) << c.stored.debug_text();
+    for (const auto& c : cases) EXPECT_EQ(match_history_count(c.stored), c.count) << c.stored.debug_text();
 }
 
 // One player in champion select, everything answered from records.
@@ -57,9 +56,7 @@ struct Fixture {
     std::string failing_event;
 
     Fixture() {
-        sources.fetch_current_summoner = [] {
-            return Result<lcu::model::Summoner>(summoner("p-me"));
-        };
+        sources.fetch_current_summoner = [] { return Result<lcu::model::Summoner>(summoner("p-me")); };
         sources.fetch_gameflow_phase = [] { return Result<std::string>("InProgress"); };
         sources.fetch_gameflow_session = [] {
             lcu::model::Session s;
@@ -68,9 +65,7 @@ struct Fixture {
             s.game_data.team_one = {{1, "p-me"}, {2, "p-two"}};
             return Result<lcu::model::Session>(s);
         };
-        sources.fetch_champ_select_session = [] {
-            return Result<lcu::model::SelectSession>(fail("unused"));
-        };
+        sources.fetch_champ_select_session = [] { return Result<lcu::model::SelectSession>(fail("unused")); };
         sources.fetch_summoner_by_puuid = [](const std::string& p) {
             return Result<lcu::model::Summoner>(summoner(p));
         };
@@ -80,20 +75,14 @@ struct Fixture {
         sources.fetch_match_history = [this](const std::string&, std::int32_t beg,
                                              std::int32_t end) -> Result<MatchHistory> {
             windows.emplace_back(beg, end);
-            if (end <= beg)
-                return fail("开始索引必须小于结束索引");
+            if (end <= beg) return fail("开始索引必须小于结束索引");
             MatchHistory h;
             h.platform_id = "HN1";
-            for (std::int32_t i = beg; i <= end; ++i)
-                h.games.games.emplace_back().game_id = 100 + i;
+            for (std::int32_t i = beg; i <= end; ++i) h.games.games.emplace_back().game_id = 100 + i;
             return h;
         };
-        sources.fill_game_details = [](MatchHistory&) -> Result<void> {
-            return fail("no details here");
-        };
-        sources.fetch_rank_by_puuid = [](const std::string&) {
-            return Result<lcu::model::Rank>(lcu::model::Rank{});
-        };
+        sources.fill_game_details = [](MatchHistory&) -> Result<void> { return fail("no details here"); };
+        sources.fetch_rank_by_puuid = [](const std::string&) { return Result<lcu::model::Rank>(lcu::model::Rank{}); };
         sources.get_config_value = [this](std::string_view) { return count; };
         sources.load_tag_configs = [] { return std::vector<user_tag::TagConfig>{}; };
     }
@@ -106,8 +95,7 @@ struct Fixture {
 
     EventEmitter emitter() {
         return [this](std::string_view name, std::string payload) -> Result<void> {
-            if (name == failing_event)
-                return fail("the page is gone");
+            if (name == failing_event) return fail("the page is gone");
             sent.push_back(std::string(name) + " " + payload);
             return {};
         };
@@ -115,8 +103,7 @@ struct Fixture {
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& s : sent)
-            out.push_back(s.substr(0, s.find(' ')));
+        for (const auto& s : sent) out.push_back(s.substr(0, s.find(' ')));
         return out;
     }
 };
@@ -127,20 +114,22 @@ TEST(SessionGames, EachCountAsksForItsWindowAndACountOfOneStillGivesOneGame) {
         std::pair<std::int32_t, std::int32_t> window;
         std::size_t games;
     } cases[] = {
-        {Value(), {0, 3}, 4},   {Value(10), {0, 9}, 10}, {Value("7"), {0, 6}, 7},
-        {Value(2), {0, 1}, 2},  {Value(1), {0, 1}, 1},  // the window refuses (0, 0): ask for two,
-                                                        // keep one
-        {Value(0), {0, -1}, 0},                         // refused by the window, as before
+        {Value(), {0, 3}, 4},
+        {Value(10), {0, 9}, 10},
+        {Value("7"), {0, 6}, 7},
+        {Value(2), {0, 1}, 2},
+        {Value(1), {0, 1}, 1},   // the window refuses (0, 0): ask for two,
+                                 // keep one
+        {Value(0), {0, -1}, 0},  // refused by the window, as before
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.debug_text());
         Fixture f;
         f.count = c.stored;
-        f.sources.fetch_match_history = [&f, inner = f.sources.fetch_match_history](
-                                            const std::string& p, std::int32_t b, std::int32_t e) {
+        f.sources.fetch_match_history = [&f, inner = f.sources.fetch_match_history](const std::string& p,
+                                                                                    std::int32_t b, std::int32_t e) {
             // The tag's own window (0 to 19) is not the one under test.
-            if (e == 19)
-                return Result<MatchHistory>(fail("not this one"));
+            if (e == 19) return Result<MatchHistory>(fail("not this one"));
             return inner(p, b, e);
         };
         ASSERT_TRUE(process_session_data(f.sources, f.emitter()));

@@ -76,29 +76,23 @@ inline lcu::model::Participant world_participant(const WorldGame::Seat& seat, st
 
 inline std::vector<std::string> world_players(const SessionWorld& w) {
     std::vector<std::string> out;
-    for (const auto& [p, c] : w.team_one)
-        out.push_back(p);
-    for (const auto& [p, c] : w.team_two)
-        out.push_back(p);
+    for (const auto& [p, c] : w.team_one) out.push_back(p);
+    for (const auto& [p, c] : w.team_two) out.push_back(p);
     return out;
 }
 
 inline nlohmann::json world_team(const std::vector<std::pair<std::string, std::int32_t>>& team) {
     auto out = nlohmann::json::array();
-    for (const auto& [puuid, champion] : team)
-        out.push_back({{"championId", champion}, {"puuid", puuid}});
+    for (const auto& [puuid, champion] : team) out.push_back({{"championId", champion}, {"puuid", puuid}});
     return out;
 }
 
 // Serves the whole world; the phase is set separately.
 inline void install_world(FakeClient& client, const SessionWorld& w) {
-    client.set_document("lol-summoner/v1/current-summoner",
-                        record::encode_record(world_summoner(w.me)));
+    client.set_document("lol-summoner/v1/current-summoner", record::encode_record(world_summoner(w.me)));
     for (const std::string& puuid : world_players(w)) {
-        if (puuid.empty())
-            continue;
-        client.set_document("lol-summoner/v2/summoners/puuid/" + puuid,
-                            record::encode_record(world_summoner(puuid)));
+        if (puuid.empty()) continue;
+        client.set_document("lol-summoner/v2/summoners/puuid/" + puuid, record::encode_record(world_summoner(puuid)));
         lcu::model::Rank rank;
         rank.queue_map.ranked_solo_5x5.queue_type = "RANKED_SOLO_5x5";
         rank.queue_map.ranked_solo_5x5.tier = "GOLD";
@@ -111,8 +105,7 @@ inline void install_world(FakeClient& client, const SessionWorld& w) {
         history.end_index = 49;
         for (const WorldGame& g : w.games) {
             for (std::size_t i = 0; i < g.seats.size(); ++i) {
-                if (g.seats[i].puuid != puuid)
-                    continue;
+                if (g.seats[i].puuid != puuid) continue;
                 lcu::model::Game game;
                 game.game_id = g.id;
                 game.game_creation_date = fmt::format("2024-05-{:02}T12:00:00.000Z", 1 + g.id % 28);
@@ -123,24 +116,20 @@ inline void install_world(FakeClient& client, const SessionWorld& w) {
                 game.queue_id = g.queue;
                 game.platform_id = "HN1";
                 game.participant_identities.push_back(world_identity(puuid));
-                game.participants.push_back(
-                    world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
+                game.participants.push_back(world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
                 history.games.games.push_back(std::move(game));
             }
         }
-        client.set_document("lol-match-history/v1/products/lol/" + puuid + "/matches",
-                            record::encode_record(history));
+        client.set_document("lol-match-history/v1/products/lol/" + puuid + "/matches", record::encode_record(history));
     }
     for (const WorldGame& g : w.games) {
         lcu::model::GameDetail detail;
         detail.end_of_game_result = "GameComplete";
         for (std::size_t i = 0; i < g.seats.size(); ++i) {
             detail.participant_identities.push_back(world_identity(g.seats[i].puuid));
-            detail.participants.push_back(
-                world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
+            detail.participants.push_back(world_participant(g.seats[i], static_cast<std::int32_t>(i + 1)));
         }
-        client.set_document(fmt::format("lol-match-history/v1/games/{}", g.id),
-                            record::encode_record(detail));
+        client.set_document(fmt::format("lol-match-history/v1/games/{}", g.id), record::encode_record(detail));
     }
     const nlohmann::json session = {{"phase", "InProgress"},
                                     {"gameData",
@@ -153,8 +142,7 @@ inline void install_world(FakeClient& client, const SessionWorld& w) {
 }
 
 // Champion select's session with `my_team` as "myTeam".
-inline void install_champ_select(FakeClient& client,
-                                 const std::vector<std::pair<std::string, std::int32_t>>& my_team) {
+inline void install_champ_select(FakeClient& client, const std::vector<std::pair<std::string, std::int32_t>>& my_team) {
     const nlohmann::json select = {{"myTeam", world_team(my_team)},
                                    {"actions", nlohmann::json::array()},
                                    {"timer", {{"phase", "BAN_PICK"}}},

@@ -12,9 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/by_name.h"
-#include "core/log.h"
-#include "core/record/codec.h"
-#include "lcu_util/log_capture.h"
 #include "analysis/user_tag/default_tag_configs.h"
 #include "analysis/user_tag/games.h"
 #include "analysis/user_tag/recent_stats.h"
@@ -72,14 +69,20 @@ struct FixtureClient {
             .fetch_summoner_by_puuid = [this](const std::string& puuid) -> Result<Summoner> {
                 looked_up.push_back(puuid);
                 if (puuid == "p-ghost") return fail("请求失败或认证失效");
-                return Summoner{.game_name = "name of " + puuid, .tag_line = "1", .summoner_level = 30,
-                                .profile_icon_id = 7, .puuid = puuid};
+                return Summoner{.game_name = "name of " + puuid,
+                                .tag_line = "1",
+                                .summoner_level = 30,
+                                .profile_icon_id = 7,
+                                .puuid = puuid};
             },
             .fetch_summoner_by_name = [this](const std::string& name) -> Result<Summoner> {
                 looked_up.push_back("name " + name);
                 if (name != "Kestrel#1001") return fail("请求失败或认证失效");
-                return Summoner{.game_name = "Kestrel", .tag_line = "1001", .summoner_level = 30,
-                                .profile_icon_id = 7, .puuid = "p-me"};
+                return Summoner{.game_name = "Kestrel",
+                                .tag_line = "1001",
+                                .summoner_level = 30,
+                                .profile_icon_id = 7,
+                                .puuid = "p-me"};
             },
             .fetch_match_history = [this](const std::string& puuid, std::int32_t beg,
                                           std::int32_t end) -> Result<MatchHistory> {
@@ -175,12 +178,20 @@ TEST(PlayerTag, FixtureHistoryInSoloDuo) {
     EXPECT_EQ(foe.win_rate, 50);
     EXPECT_EQ(f.dispute_rate, 50);
     ASSERT_EQ(foe.one_game_player.size(), 3u);  // its same-side game included
-    EXPECT_EQ(foe.one_game_player[0],
-              (OneGamePlayer{.index = 1, .game_id = 1001, .puuid = "p-foe",
-                             .game_created_at = "2026-05-06T19:20:00.000Z", .is_my_team = true,
-                             .game_name = "OldFoe", .tag_line = "6606", .champion_id = 238,
-                             .champion_key = "champion_238", .kills = 4, .deaths = 4, .assists = 2,
-                             .win = false, .queue_id_cn = "单双排"}));
+    EXPECT_EQ(foe.one_game_player[0], (OneGamePlayer{.index = 1,
+                                                     .game_id = 1001,
+                                                     .puuid = "p-foe",
+                                                     .game_created_at = "2026-05-06T19:20:00.000Z",
+                                                     .is_my_team = true,
+                                                     .game_name = "OldFoe",
+                                                     .tag_line = "6606",
+                                                     .champion_id = 238,
+                                                     .champion_key = "champion_238",
+                                                     .kills = 4,
+                                                     .deaths = 4,
+                                                     .assists = 2,
+                                                     .win = false,
+                                                     .queue_id_cn = "单双排"}));
     EXPECT_EQ(foe.summoner.game_name, "name of p-foe");
     EXPECT_EQ(client.looked_up, (std::vector<std::string>{"p-duo", "p-pal", "p-ghost", "p-foe"}));
 
@@ -192,8 +203,8 @@ TEST(PlayerTag, FixtureHistoryInSoloDuo) {
         met.push_back(entry.puuid);
         counts.push_back(entry.games.size());
     }
-    EXPECT_EQ(met, (std::vector<std::string>{"p-me", "p-duo", "p-pal", "p-twice", "p-ghost", "p-foe", "x-d",
-                                             "x-a", "x-b", "x-c"}));
+    EXPECT_EQ(met, (std::vector<std::string>{"p-me", "p-duo", "p-pal", "p-twice", "p-ghost", "p-foe", "x-d", "x-a",
+                                             "x-b", "x-c"}));
     EXPECT_EQ(counts, (std::vector<std::size_t>{6, 4, 3, 2, 3, 3, 1, 1, 1, 1}));
     const auto& pal = (*r.one_game_players_map)[2].games;
     EXPECT_EQ(pal[1].queue_id_cn, "灵活排");
@@ -291,8 +302,7 @@ TEST(PlayerTag, ByNameGivesTheSameTagAsByPuuid) {
 
     // A name the client does not know ends with the look-up's text, before any other request.
     FixtureClient unknown;
-    const auto c =
-        analysis::by_name<get_user_tag_by_puuid>(unknown.sources(fixture_rules()), "Nobody#0000", 420);
+    const auto c = analysis::by_name<get_user_tag_by_puuid>(unknown.sources(fixture_rules()), "Nobody#0000", 420);
     ASSERT_FALSE(c.has_value());
     EXPECT_EQ(c.error(), "请求失败或认证失效");
     EXPECT_TRUE(unknown.history_calls.empty());
@@ -306,28 +316,28 @@ TEST(PlayerTag, EncodedKeysAndForms) {
     const Json json = Json::parse(record::encode_record(*result));
     std::vector<std::string> keys;
     for (auto it = json["recentData"].begin(); it != json["recentData"].end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "kda", "kills", "deaths", "assists", "selectMode", "selectModeCn", "selectWins",
-                        "selectLosses", "groupRate", "averageGold", "goldRate", "averageDamageDealtToChampions",
-                        "damageDealtToChampionsRate", "friendAndDispute", "oneGamePlayersMap"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"kda", "kills", "deaths", "assists", "selectMode", "selectModeCn",
+                                              "selectWins", "selectLosses", "groupRate", "averageGold", "goldRate",
+                                              "averageDamageDealtToChampions", "damageDealtToChampionsRate",
+                                              "friendAndDispute", "oneGamePlayersMap"}));
     EXPECT_EQ(json.begin().key(), "recentData");
-    EXPECT_EQ(json["tag"].dump(),
-              R"([{"good":false,"tagName":"小火龙","tagDesc":"该玩家使用上述英雄比例较高"},)"
-              R"({"good":true,"tagName":"近期一连胜","tagDesc":"最近赢了"}])");
+    EXPECT_EQ(json["tag"].dump(), R"([{"good":false,"tagName":"小火龙","tagDesc":"该玩家使用上述英雄比例较高"},)"
+                                  R"({"good":true,"tagName":"近期一连胜","tagDesc":"最近赢了"}])");
     EXPECT_EQ(json["recentData"]["kda"].dump(), "2.0");
-    EXPECT_EQ(json["recentData"]["friendAndDispute"]["disputeSummoner"][0].dump(),
-              R"({"winRate":50,"wins":1,"losses":1,)"
-              R"("Summoner":{"gameName":"name of p-foe","tagLine":"1","summonerLevel":30,"profileIconId":7,"puuid":"p-foe"},)"
-              R"("OneGamePlayer":[)"
-              R"({"index":1,"gameId":1001,"puuid":"p-foe","gameCreatedAt":"2026-05-06T19:20:00.000Z","isMyTeam":true,)"
-              R"("gameName":"OldFoe","tagLine":"6606","championId":238,"championKey":"champion_238","kills":4,)"
-              R"("deaths":4,"assists":2,"win":false,"queueIdCn":"单双排"},)"
-              R"({"index":3,"gameId":1003,"puuid":"p-foe","gameCreatedAt":"2026-05-05T20:00:00.000Z","isMyTeam":false,)"
-              R"("gameName":"OldFoe","tagLine":"6606","championId":238,"championKey":"champion_238","kills":5,)"
-              R"("deaths":2,"assists":6,"win":false,"queueIdCn":"单双排"},)"
-              R"({"index":5,"gameId":1005,"puuid":"p-foe","gameCreatedAt":"2026-05-03T17:00:00.000Z","isMyTeam":false,)"
-              R"("gameName":"OldFoe","tagLine":"6606","championId":238,"championKey":"champion_238","kills":11,)"
-              R"("deaths":0,"assists":5,"win":true,"queueIdCn":"单双排"}]})");
+    EXPECT_EQ(
+        json["recentData"]["friendAndDispute"]["disputeSummoner"][0].dump(),
+        R"({"winRate":50,"wins":1,"losses":1,)"
+        R"("Summoner":{"gameName":"name of p-foe","tagLine":"1","summonerLevel":30,"profileIconId":7,"puuid":"p-foe"},)"
+        R"("OneGamePlayer":[)"
+        R"({"index":1,"gameId":1001,"puuid":"p-foe","gameCreatedAt":"2026-05-06T19:20:00.000Z","isMyTeam":true,)"
+        R"("gameName":"OldFoe","tagLine":"6606","championId":238,"championKey":"champion_238","kills":4,)"
+        R"("deaths":4,"assists":2,"win":false,"queueIdCn":"单双排"},)"
+        R"({"index":3,"gameId":1003,"puuid":"p-foe","gameCreatedAt":"2026-05-05T20:00:00.000Z","isMyTeam":false,)"
+        R"("gameName":"OldFoe","tagLine":"6606","championId":238,"championKey":"champion_238","kills":5,)"
+        R"("deaths":2,"assists":6,"win":false,"queueIdCn":"单双排"},)"
+        R"({"index":5,"gameId":1005,"puuid":"p-foe","gameCreatedAt":"2026-05-03T17:00:00.000Z","isMyTeam":false,)"
+        R"("gameName":"OldFoe","tagLine":"6606","championId":238,"championKey":"champion_238","kills":11,)"
+        R"("deaths":0,"assists":5,"win":true,"queueIdCn":"单双排"}]})");
     // The live analysis may drop the map; it is then written as null.
     result->recent_data.one_game_players_map.reset();
     EXPECT_TRUE(Json::parse(record::encode_record(*result))["recentData"]["oneGamePlayersMap"].is_null());
@@ -373,8 +383,7 @@ Result<Summoner> found(const std::string& puuid) { return Summoner{.puuid = puui
 TEST(RecentStats, TwentyGameAveragesDivideByTwentyOne) {
     // 100 kills, 39 deaths and 150 assists over 20 games.
     std::vector<G> games;
-    for (int i = 0; i < 20; ++i)
-        games.push_back({.kills = 5, .deaths = i == 0 ? 1 : 2, .assists = i < 10 ? 8 : 7});
+    for (int i = 0; i < 20; ++i) games.push_back({.kills = 5, .deaths = i == 0 ? 1 : 2, .assists = i < 10 ? 8 : 7});
     const auto tag = build_user_tag(make_history(games), "me", 420, {}, found);
     EXPECT_EQ(tag.recent_data.kills, 4.7);    // 100 / 21 = 4.76
     EXPECT_EQ(tag.recent_data.deaths, 1.9);   // 40 / 21
@@ -444,7 +453,8 @@ TEST(FriendsAndRivals, WhoQualifiesAndWhatIsCounted) {
     MatchHistory history;
     // "two" in 2 games, "friend" in 3 on the side, "rival" in 3 with one against.
     history.games.games.push_back(game_with({.win = true}, {{"two"}, {"friend", true, true}, {"rival", true, true}}));
-    history.games.games.push_back(game_with({.win = false}, {{"two"}, {"friend", true, false}, {"rival", false, true}}));
+    history.games.games.push_back(
+        game_with({.win = false}, {{"two"}, {"friend", true, false}, {"rival", false, true}}));
     history.games.games.push_back(game_with({.win = true}, {{"friend", true, true}, {"rival", true, true}}));
     const auto tag = build_user_tag(history, "me", 0, {}, found);
     const auto& f = tag.recent_data.friend_and_dispute;
@@ -465,8 +475,8 @@ TEST(FriendsAndRivals, BotsAreNoPlayerAndAreNeverLookedUp) {
     const std::string bot(lcu::model::kBotPuuid);
     MatchHistory history;
     for (std::int64_t id = 1; id <= 3; ++id)
-        history.games.games.push_back(
-            game_with({.queue = 890, .win = true}, {{bot, true, true}, {bot, false, false}, {"friend", true, true}}, id));
+        history.games.games.push_back(game_with({.queue = 890, .win = true},
+                                                {{bot, true, true}, {bot, false, false}, {"friend", true, true}}, id));
     const auto map = build_one_game_players_map(history);
     for (const auto& entry : map) EXPECT_NE(entry.puuid, bot);
     EXPECT_EQ(map.size(), 2u);  // the player and the friend
@@ -497,11 +507,10 @@ TEST(FriendsAndRivals, SevenFriendsAreCountedFiveListed) {
     EXPECT_TRUE(f.dispute_summoner.empty());
 
     // A failed look-up leaves the friend out of the list and out of the rate.
-    const auto without_f0 = find_friends_and_rivals(
-        map, "me", [](const std::string& puuid) -> Result<Summoner> {
-            if (puuid == "f0") return fail("gone");
-            return Summoner{.puuid = puuid};
-        });
+    const auto without_f0 = find_friends_and_rivals(map, "me", [](const std::string& puuid) -> Result<Summoner> {
+        if (puuid == "f0") return fail("gone");
+        return Summoner{.puuid = puuid};
+    });
     EXPECT_EQ(puuids_of(without_f0.friends_summoner), (std::vector<std::string>{"f1", "f2", "f3", "f4", "f5"}));
     EXPECT_EQ(without_f0.friends_rate, 33);  // 6 / 18
 }
@@ -516,11 +525,20 @@ TEST(OneGamePlayers, ChampionKeyAndPairingByPosition) {
     const auto map = build_one_game_players_map(history);
     ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map[0].games[0].champion_key, "champion_901");
-    EXPECT_EQ(map[1].games[0],
-              (OneGamePlayer{.index = 0, .game_id = 77, .puuid = "a", .game_created_at = "2026-01-02T03:04:05.000Z",
-                             .is_my_team = false, .game_name = "甲", .tag_line = "0001", .champion_id = 901,
-                             .champion_key = "champion_901", .kills = 3, .deaths = 0, .assists = 0, .win = false,
-                             .queue_id_cn = "斗魂竞技场"}));
+    EXPECT_EQ(map[1].games[0], (OneGamePlayer{.index = 0,
+                                              .game_id = 77,
+                                              .puuid = "a",
+                                              .game_created_at = "2026-01-02T03:04:05.000Z",
+                                              .is_my_team = false,
+                                              .game_name = "甲",
+                                              .tag_line = "0001",
+                                              .champion_id = 901,
+                                              .champion_key = "champion_901",
+                                              .kills = 3,
+                                              .deaths = 0,
+                                              .assists = 0,
+                                              .win = false,
+                                              .queue_id_cn = "斗魂竞技场"}));
     history.games.games[0].queue_id = 4321;
     EXPECT_EQ(build_one_game_players_map(history)[0].games[0].queue_id_cn, "未知模式");
 }
@@ -543,10 +561,10 @@ TEST(PlayerTag, CapturedClientHistory) {
     EXPECT_EQ(r.select_wins, 15);
     EXPECT_EQ(r.select_losses, 5);
     // 253 kills, 238 deaths, 580 assists.
-    EXPECT_EQ(r.kills, 12.0);   // 253 / 21 = 12.04
-    EXPECT_EQ(r.deaths, 11.3);  // 239 / 21 = 11.38
-    EXPECT_EQ(r.assists, 27.6); // 580 / 21 = 27.61
-    EXPECT_EQ(r.kda, 3.4);      // 833 / 239 = 3.48
+    EXPECT_EQ(r.kills, 12.0);    // 253 / 21 = 12.04
+    EXPECT_EQ(r.deaths, 11.3);   // 239 / 21 = 11.38
+    EXPECT_EQ(r.assists, 27.6);  // 580 / 21 = 27.61
+    EXPECT_EQ(r.kda, 3.4);       // 833 / 239 = 3.48
     // Without details no one else is met.
     EXPECT_TRUE(r.one_game_players_map->empty());
     EXPECT_TRUE(r.friend_and_dispute.friends_summoner.empty());

@@ -13,13 +13,11 @@ namespace {
 
 // One rule list holding a single rule whose scope and triggers are the given JSON texts.
 std::string rule(const std::string& scope, const std::string& triggers) {
-    return R"([{"id":"r1","name":"n","desc":"d","good":true,"enabled":true,"scope":)" + scope +
-           R"(,"triggers":)" + triggers + R"(,"isDefault":false}])";
+    return R"([{"id":"r1","name":"n","desc":"d","good":true,"enabled":true,"scope":)" + scope + R"(,"triggers":)" +
+           triggers + R"(,"isDefault":false}])";
 }
 
-std::string with_condition(const std::string& condition) {
-    return rule(R"("global")", "[[" + condition + "]]");
-}
+std::string with_condition(const std::string& condition) { return rule(R"("global")", "[[" + condition + "]]"); }
 
 std::string stat_written(const std::string& inner) { return with_condition(R"({"stat":)" + inner + "}"); }
 
@@ -59,8 +57,7 @@ TEST(TagConfigJson, ScopeForms) {
         {"global with null content", rule(R"({"global":null})", "[]"), true, rule(R"("global")", "[]")},
         {"mode with ids", rule(R"({"mode":[420,440]})", "[]"), true, rule(R"({"mode":[420,440]})", "[]")},
         {"mode with no id", rule(R"({"mode":[]})", "[]"), true, rule(R"({"mode":[]})", "[]")},
-        {"mode as bare text", rule(R"("mode")", "[]"), false,
-         "invalid type: unit variant, expected newtype variant"},
+        {"mode as bare text", rule(R"("mode")", "[]"), false, "invalid type: unit variant, expected newtype variant"},
         {"mode with null", rule(R"({"mode":null})", "[]"), false, "invalid type: null, expected a sequence"},
         {"mode with a text", rule(R"({"mode":"420"})", "[]"), false,
          R"(invalid type: string "420", expected a sequence)"},
@@ -71,8 +68,7 @@ TEST(TagConfigJson, ScopeForms) {
         {"empty object", rule("{}", "[]"), false, "invalid value: map, expected map with a single key"},
         {"two alternatives", rule(R"({"global":null,"mode":[]})", "[]"), false,
          "invalid value: map, expected map with a single key"},
-        {"capitalised name", rule(R"("Global")", "[]"), false,
-         "unknown variant `Global`, expected `global` or `mode`"},
+        {"capitalised name", rule(R"("Global")", "[]"), false, "unknown variant `Global`, expected `global` or `mode`"},
         {"unknown name as object", rule(R"({"modes":[1]})", "[]"), false,
          "unknown variant `modes`, expected `global` or `mode`"},
         {"null", rule("null", "[]"), false, "invalid type: null, expected enum TagScope"},
@@ -91,8 +87,8 @@ TEST(TagConfigJson, StreakConditions) {
          true, with_condition(R"({"winStreak":)" + kEmptyStreak + "}")},
         {"empty filter stays empty", with_condition(R"({"winStreak":{"min":3,"mode_filter":[]}})"), true,
          with_condition(R"({"winStreak":{"min":3,"mode_filter":[],"champion_id":null}})")},
-        {"the stat key is not the streak key", with_condition(R"({"winStreak":{"min":3,"modeFilter":[420]}})"),
-         true, with_condition(R"({"winStreak":)" + kEmptyStreak + "}")},
+        {"the stat key is not the streak key", with_condition(R"({"winStreak":{"min":3,"modeFilter":[420]}})"), true,
+         with_condition(R"({"winStreak":)" + kEmptyStreak + "}")},
         {"no min", with_condition(R"({"winStreak":{}})"), false, "missing field `min`"},
         {"min as float", with_condition(R"({"winStreak":{"min":3.0}})"), false,
          "invalid type: floating point `3.0`, expected i32"},
@@ -108,8 +104,7 @@ TEST(TagConfigJson, StreakConditions) {
          R"(invalid type: string "3", expected i32)"},
         {"bad value before missing key", with_condition(R"({"winStreak":{"champion_id":true}})"), false,
          "invalid type: boolean `true`, expected i32"},
-        {"bare name", with_condition(R"("winStreak")"), false,
-         "invalid type: unit variant, expected newtype variant"},
+        {"bare name", with_condition(R"("winStreak")"), false, "invalid type: unit variant, expected newtype variant"},
         {"array form refused", with_condition(R"({"winStreak":[3,null,null]})"), false,
          "invalid type: sequence, expected struct StreakCondition"},
         {"null content", with_condition(R"({"loseStreak":null})"), false,
@@ -129,31 +124,37 @@ TEST(TagConfigJson, StatConditions) {
          stat_written(kStatKda)},
         {"array form", with_condition(R"({"stat":["kda",">=",3,null,null,null]})"), true, stat_written(kStatKda)},
         {"array form with filters", with_condition(R"({"stat":["winRate","<",50.5,7,[420],[]]})"), true,
-         stat_written(R"({"metric":"winRate","operator":"<","value":50.5,"championId":7,"modeFilter":[420],"modeExclude":[]})")},
+         stat_written(
+             R"({"metric":"winRate","operator":"<","value":50.5,"championId":7,"modeFilter":[420],"modeExclude":[]})")},
         {"five elements", with_condition(R"({"stat":["kda",">=",3,null,null]})"), false,
          "invalid length 5, expected struct TagStatCondition with 6 elements"},
         {"seven elements", with_condition(R"({"stat":["kda",">=",3,null,null,null,null]})"), false,
          "invalid length 7, expected fewer elements in array"},
-        {"whole value written with one decimal", with_condition(R"({"stat":{"metric":"gameCount","operator":">","value":10}})"),
-         true,
-         stat_written(R"({"metric":"gameCount","operator":">","value":10.0,"championId":null,"modeFilter":null,"modeExclude":null})")},
+        {"whole value written with one decimal",
+         with_condition(R"({"stat":{"metric":"gameCount","operator":">","value":10}})"), true,
+         stat_written(
+             R"({"metric":"gameCount","operator":">","value":10.0,"championId":null,"modeFilter":null,"modeExclude":null})")},
         {"fractional value kept", with_condition(R"({"stat":{"metric":"kda","operator":"==","value":0.1}})"), true,
-         stat_written(R"({"metric":"kda","operator":"==","value":0.1,"championId":null,"modeFilter":null,"modeExclude":null})")},
+         stat_written(
+             R"({"metric":"kda","operator":"==","value":0.1,"championId":null,"modeFilter":null,"modeExclude":null})")},
         {"value as text", with_condition(R"({"stat":{"metric":"kda","operator":">","value":"10"}})"), false,
          R"(invalid type: string "10", expected f64)"},
         {"value as null", with_condition(R"({"stat":{"metric":"kda","operator":">","value":null}})"), false,
          "invalid type: null, expected f64"},
-        {"unknown metric and operator are kept", with_condition(R"({"stat":{"metric":"KDA","operator":"!=","value":1.5}})"),
-         true,
-         stat_written(R"({"metric":"KDA","operator":"!=","value":1.5,"championId":null,"modeFilter":null,"modeExclude":null})")},
+        {"unknown metric and operator are kept",
+         with_condition(R"({"stat":{"metric":"KDA","operator":"!=","value":1.5}})"), true,
+         stat_written(
+             R"({"metric":"KDA","operator":"!=","value":1.5,"championId":null,"modeFilter":null,"modeExclude":null})")},
         {"the streak key is not the stat key",
          with_condition(R"({"stat":{"metric":"kda","operator":">=","value":3,"mode_filter":[420]}})"), true,
          stat_written(kStatKda)},
         {"missing operator", with_condition(R"({"stat":{"metric":"kda","value":3}})"), false,
          "missing field `operator`"},
-        {"metric checked before value (sorted keys)", with_condition(R"({"stat":{"value":"x","metric":1,"operator":">"}})"),
-         false, "invalid type: integer `1`, expected a string"},
-        {"modeExclude checked before modeFilter", with_condition(R"({"stat":{"metric":"kda","operator":">","value":1,"modeFilter":5,"modeExclude":"x"}})"),
+        {"metric checked before value (sorted keys)",
+         with_condition(R"({"stat":{"value":"x","metric":1,"operator":">"}})"), false,
+         "invalid type: integer `1`, expected a string"},
+        {"modeExclude checked before modeFilter",
+         with_condition(R"({"stat":{"metric":"kda","operator":">","value":1,"modeFilter":5,"modeExclude":"x"}})"),
          false, R"(invalid type: string "x", expected a sequence)"},
         {"bare name", with_condition(R"("stat")"), false, "invalid type: unit variant, expected newtype variant"},
         {"content as text", with_condition(R"({"stat":"kda"})"), false,
@@ -182,17 +183,23 @@ TEST(TagConfigJson, RuleRecords) {
          "invalid length 7, expected struct TagConfig with 8 elements"},
         {"array form null for a required text", R"([[null,"n","d",true,true,"global",[],false]])", false,
          "invalid type: null, expected a string"},
-        {"no isDefault", R"([{"id":"r1","name":"n","desc":"d","good":true,"enabled":true,"scope":"global","triggers":[]}])",
-         false, "missing field `isDefault`"},
-        {"no id and no isDefault", R"([{"name":"n","desc":"d","good":true,"enabled":true,"scope":"global","triggers":[]}])",
-         false, "missing field `id`"},
-        {"desc sorts before name", R"([{"id":"r1","name":1,"desc":2,"good":true,"enabled":true,"scope":"global","triggers":[],"isDefault":false}])",
+        {"no isDefault",
+         R"([{"id":"r1","name":"n","desc":"d","good":true,"enabled":true,"scope":"global","triggers":[]}])", false,
+         "missing field `isDefault`"},
+        {"no id and no isDefault",
+         R"([{"name":"n","desc":"d","good":true,"enabled":true,"scope":"global","triggers":[]}])", false,
+         "missing field `id`"},
+        {"desc sorts before name",
+         R"([{"id":"r1","name":1,"desc":2,"good":true,"enabled":true,"scope":"global","triggers":[],"isDefault":false}])",
          false, "invalid type: integer `2`, expected a string"},
-        {"enabled sorts before triggers", R"([{"id":"r1","name":"n","desc":"d","good":true,"enabled":0,"scope":"global","triggers":{},"isDefault":false}])",
+        {"enabled sorts before triggers",
+         R"([{"id":"r1","name":"n","desc":"d","good":true,"enabled":0,"scope":"global","triggers":{},"isDefault":false}])",
          false, "invalid type: integer `0`, expected a boolean"},
-        {"good as number", R"([{"id":"r1","name":"n","desc":"d","good":1,"enabled":true,"scope":"global","triggers":[],"isDefault":false}])",
+        {"good as number",
+         R"([{"id":"r1","name":"n","desc":"d","good":1,"enabled":true,"scope":"global","triggers":[],"isDefault":false}])",
          false, "invalid type: integer `1`, expected a boolean"},
-        {"id as null", R"([{"id":null,"name":"n","desc":"d","good":true,"enabled":true,"scope":"global","triggers":[],"isDefault":false}])",
+        {"id as null",
+         R"([{"id":null,"name":"n","desc":"d","good":true,"enabled":true,"scope":"global","triggers":[],"isDefault":false}])",
          false, "invalid type: null, expected a string"},
         {"triggers as object", rule(R"("global")", "{}"), false, "invalid type: map, expected a sequence"},
         {"group as object", rule(R"("global")", R"([{"winStreak":{"min":1}}])"), false,

@@ -24,8 +24,7 @@ namespace {
 constexpr bool W = true;
 constexpr bool L = false;
 
-TagConfig rule_of(std::vector<TriggerGroup> triggers, TagScope scope = TagScope::global(),
-                  std::string name = "tag") {
+TagConfig rule_of(std::vector<TriggerGroup> triggers, TagScope scope = TagScope::global(), std::string name = "tag") {
     return TagConfig{.id = "r",
                      .name = std::move(name),
                      .desc = "desc",
@@ -49,9 +48,7 @@ TagCondition lose_streak(std::int32_t min, std::optional<QueueIds> modes = std::
 }
 
 // The games of 3 wins in 8, all in queue 420.
-std::vector<G> three_of_eight() {
-    return join(repeat(3, G{.win = W}), repeat(5, G{.win = L}));
-}
+std::vector<G> three_of_eight() { return join(repeat(3, G{.win = W}), repeat(5, G{.win = L})); }
 
 }  // namespace
 
@@ -66,21 +63,43 @@ TEST(ComputeStreak, WalksFromTheFirstCountedGame) {
     const std::vector<Row> rows = {
         {"no game", {}, std::nullopt, std::nullopt, 0},
         {"loss then wins", {{.win = L}, {.win = W}, {.win = W}}, std::nullopt, std::nullopt, -1},
-        {"three wins then a loss", {{.win = W}, {.win = W}, {.win = W}, {.win = L}, {.win = W}},
-         std::nullopt, std::nullopt, 3},
+        {"three wins then a loss",
+         {{.win = W}, {.win = W}, {.win = W}, {.win = L}, {.win = W}},
+         std::nullopt,
+         std::nullopt,
+         3},
         {"skipped games neither count nor end the run",
-         {{.queue = 450, .win = L}, {.queue = 420, .win = W}, {.queue = 420, .win = W},
-          {.queue = 440, .win = W}, {.queue = 420, .win = L}},
-         QueueIds{420, 440}, std::nullopt, 3},
-        {"every game skipped", {{.queue = 450, .win = W}, {.queue = 900, .win = L}}, QueueIds{420, 440},
-         std::nullopt, 0},
+         {{.queue = 450, .win = L},
+          {.queue = 420, .win = W},
+          {.queue = 420, .win = W},
+          {.queue = 440, .win = W},
+          {.queue = 420, .win = L}},
+         QueueIds{420, 440},
+         std::nullopt,
+         3},
+        {"every game skipped",
+         {{.queue = 450, .win = W}, {.queue = 900, .win = L}},
+         QueueIds{420, 440},
+         std::nullopt,
+         0},
         {"empty filter lets nothing through", {{.win = W}}, QueueIds{}, std::nullopt, 0},
-        {"champion filter", {{.win = W, .champion = 2}, {.win = L, .champion = 7}, {.win = L, .champion = 7},
-                             {.win = W, .champion = 2}, {.win = W, .champion = 7}},
-         std::nullopt, 7, -2},
-        {"both filters", {{.queue = 420, .win = W, .champion = 7}, {.queue = 450, .win = L, .champion = 7},
-                          {.queue = 420, .win = L, .champion = 3}, {.queue = 440, .win = W, .champion = 7}},
-         QueueIds{420, 440}, 7, 2},
+        {"champion filter",
+         {{.win = W, .champion = 2},
+          {.win = L, .champion = 7},
+          {.win = L, .champion = 7},
+          {.win = W, .champion = 2},
+          {.win = W, .champion = 7}},
+         std::nullopt,
+         7,
+         -2},
+        {"both filters",
+         {{.queue = 420, .win = W, .champion = 7},
+          {.queue = 450, .win = L, .champion = 7},
+          {.queue = 420, .win = L, .champion = 3},
+          {.queue = 440, .win = W, .champion = 7}},
+         QueueIds{420, 440},
+         7,
+         2},
         {"four losses", repeat(4, G{.win = L}), std::nullopt, std::nullopt, -4},
     };
     for (const auto& row : rows) {
@@ -181,9 +200,13 @@ TEST(EvaluateTag, RulesOverSmallHistories) {
         {"win streak counted in its queues",
          rule_of({{win_streak(3, QueueIds{420, 440})}}),
          {{.queue = 450, .win = L}, {.queue = 420, .win = W}, {.queue = 420, .win = W}, {.queue = 440, .win = W}},
-         0, true},
+         0,
+         true},
         {"lose streak with the lowest min does not overflow",
-         rule_of({{lose_streak(std::numeric_limits<std::int32_t>::min())}}), {{.win = W}}, 0, true},
+         rule_of({{lose_streak(std::numeric_limits<std::int32_t>::min())}}),
+         {{.win = W}},
+         0,
+         true},
         {"min 0 holds on no game", rule_of({{win_streak(0), lose_streak(0)}}), {}, 0, true},
         // kda.
         {"kda sums before dividing", rule_of({{stat("kda", "==", 6.5)}}), kda_games, 0, true},
@@ -210,10 +233,10 @@ TEST(EvaluateTag, RulesOverSmallHistories) {
         {"<= at equality", rule_of({{stat("gameCount", "<=", 2)}}), repeat(2, G{}), 0, true},
         {">= at equality", rule_of({{stat("gameCount", ">=", 2)}}), repeat(2, G{}), 0, true},
         // gameCount and championGames.
-        {"more than 10 games outside ranked",
-         rule_of({{excluding_ranked(10)}}), join(repeat(11, G{.queue = 450}), repeat(5, G{.queue = 420})), 0, true},
-        {"exactly 10 games outside ranked",
-         rule_of({{excluding_ranked(10)}}), join(repeat(10, G{.queue = 450}), repeat(9, G{.queue = 440})), 0, false},
+        {"more than 10 games outside ranked", rule_of({{excluding_ranked(10)}}),
+         join(repeat(11, G{.queue = 450}), repeat(5, G{.queue = 420})), 0, true},
+        {"exactly 10 games outside ranked", rule_of({{excluding_ranked(10)}}),
+         join(repeat(10, G{.queue = 450}), repeat(9, G{.queue = 440})), 0, false},
         {"championGames without a champion", rule_of({{with_champion("championGames", std::nullopt, ">=", 0)}}),
          repeat(5, G{}), 0, false},
         {"championGames counts that champion in its queues",
@@ -221,8 +244,7 @@ TEST(EvaluateTag, RulesOverSmallHistories) {
          join(join(repeat(3, G{.queue = 420, .champion = 901}), repeat(2, G{.queue = 440, .champion = 901})),
               repeat(4, G{.queue = 450, .champion = 901})),
          0, true},
-        {"championGames short of five",
-         rule_of({{with_champion("championGames", 901, ">=", 5, QueueIds{420, 440})}}),
+        {"championGames short of five", rule_of({{with_champion("championGames", 901, ">=", 5, QueueIds{420, 440})}}),
          join(repeat(4, G{.queue = 420, .champion = 901}), repeat(6, G{.queue = 420, .champion = 10})), 0, false},
     };
     for (const auto& row : rows) {
@@ -259,8 +281,8 @@ TEST(EvaluateTag, ReplacesThePlaceholderWithTheRankedStreak) {
         {"without placeholder", "连胜", repeat(15, G{.win = W}), "连胜"},
         {"ten or more in digits", "{N}连胜", repeat(10, G{.win = W}), "10连胜"},
         {"twelve", "{N}连胜", repeat(12, G{.win = W}), "12连胜"},
-        {"only ranked queues count, whatever the rule",
-         "{N}", join(repeat(5, G{.queue = 450, .win = L}), repeat(2, G{.queue = 440, .win = W})), "二"},
+        {"only ranked queues count, whatever the rule", "{N}",
+         join(repeat(5, G{.queue = 450, .win = L}), repeat(2, G{.queue = 440, .win = W})), "二"},
         {"no ranked game", "{N}", repeat(3, G{.queue = 450}), "零"},
         {"a near miss is left alone", "{n} {N {N}}", repeat(1, G{.win = W}), "{n} {N 一}"},
     };
@@ -292,5 +314,6 @@ TEST(EvaluateTag, BuiltInRules) {
 }
 
 TEST(RankTagJson, KeysInOrder) {
-    EXPECT_EQ(kestrune::record::encode_record(RankTag{true, "三连胜", "d"}), R"({"good":true,"tagName":"三连胜","tagDesc":"d"})");
+    EXPECT_EQ(kestrune::record::encode_record(RankTag{true, "三连胜", "d"}),
+              R"({"good":true,"tagName":"三连胜","tagDesc":"d"})");
 }

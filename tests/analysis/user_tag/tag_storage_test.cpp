@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "analysis/user_tag/config_json.h"
 #include "analysis/user_tag/default_tag_configs.h"
 #include "analysis/user_tag/tag_config_json.h"
+#include "core/log.h"
 
 using namespace kestrune;
 using namespace kestrune::user_tag;
@@ -46,9 +46,7 @@ std::string read_file(const fs::path& path) {
     return out.str();
 }
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The WARN lines of the user-tag storage written while a test runs.
 std::vector<std::string>& captured() {
@@ -76,9 +74,7 @@ protected:
     TempDir dir_;
 };
 
-config::Value value_of(const std::string& json_text) {
-    return json_to_config_value(Json::parse(json_text)).value();
-}
+config::Value value_of(const std::string& json_text) { return json_to_config_value(Json::parse(json_text)).value(); }
 
 TagConfig custom_rule(std::string id) {
     return TagConfig{
@@ -115,16 +111,17 @@ TEST_F(TagStorage, StoredValuesThatAreNoRuleListGiveTheBuiltInRulesWithOneWarnin
         config::Value stored;
         std::string reason;  // part of the WARN line
     };
-    auto missing_triggers = value_of(
-        R"([["a","n","d",true,true,"global",[],false],)"
-        R"({"id":"b","name":"n","desc":"d","good":true,"enabled":true,"scope":"global","isDefault":false}])");
+    auto missing_triggers =
+        value_of(R"([["a","n","d",true,true,"global",[],false],)"
+                 R"({"id":"b","name":"n","desc":"d","good":true,"enabled":true,"scope":"global","isDefault":false}])");
     const std::vector<Row> rows = {
         {"a text", config::Value("rules"), "String(\"rules\")"},
         {"a number", config::Value(5), "Integer(5)"},
         {"a map", value_of(R"({"id":"x"})"), "Map("},
         {"second rule lacks triggers", missing_triggers, "missing field `triggers`"},
-        {"a Float in a 32-bit field", value_of(R"([{"id":"a","name":"n","desc":"d","good":true,"enabled":true,)"
-                                               R"("scope":"global","triggers":[[{"winStreak":{"min":3.0}}]],"isDefault":false}])"),
+        {"a Float in a 32-bit field",
+         value_of(R"([{"id":"a","name":"n","desc":"d","good":true,"enabled":true,)"
+                  R"("scope":"global","triggers":[[{"winStreak":{"min":3.0}}]],"isDefault":false}])"),
          "expected i32"},
     };
     for (const auto& row : rows) {
@@ -190,9 +187,9 @@ TEST_F(TagStorage, ASaveRoundTripsThroughTheFile) {
 
 TEST_F(TagStorage, AWholeValueComesBackAsAFloat) {
     // The page sends 5; it is stored and read back as 5.0.
-    const auto sent = tag_configs_from_json(Json::parse(
-        R"([{"id":"a","name":"n","desc":"d","good":true,"enabled":true,"scope":"global",)"
-        R"("triggers":[[{"stat":{"metric":"gameCount","operator":">","value":5}}]],"isDefault":false}])"));
+    const auto sent = tag_configs_from_json(
+        Json::parse(R"([{"id":"a","name":"n","desc":"d","good":true,"enabled":true,"scope":"global",)"
+                    R"("triggers":[[{"stat":{"metric":"gameCount","operator":">","value":5}}]],"isDefault":false}])"));
     ASSERT_TRUE(sent.has_value()) << sent.error();
     {
         config::Store store(config_path());

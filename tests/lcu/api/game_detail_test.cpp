@@ -74,8 +74,7 @@ TEST_F(GameDetailTest, UndecodableDetailFailsAfterOneRequest) {
     client().set_document(games_path(9), R"({"endOfGameResult":"x","participants":[]})");
     const auto failed = api::fetch_game_detail(9);
     ASSERT_FALSE(failed.has_value());
-    EXPECT_TRUE(failed.error().starts_with("反序列化失败: missing field `participantIdentities`"))
-        << failed.error();
+    EXPECT_TRUE(failed.error().starts_with("反序列化失败: missing field `participantIdentities`")) << failed.error();
     EXPECT_EQ(detail_requests(9), 1u);
 }
 
@@ -120,8 +119,14 @@ TEST_F(GameDetailTest, DetailsFilledIntoAReadNeverReachTheStoredWindow) {
     const std::string puuid = "a1b2c3";
     nlohmann::json games = nlohmann::json::array();
     for (const int id : {31, 32})
-        games.push_back({{"gameId", id}, {"gameCreationDate", "d"}, {"gameDuration", 1}, {"gameMode", "CLASSIC"},
-                         {"gameType", "MATCHED_GAME"}, {"mapId", 11}, {"queueId", 420}, {"platformId", "HN10"},
+        games.push_back({{"gameId", id},
+                         {"gameCreationDate", "d"},
+                         {"gameDuration", 1},
+                         {"gameMode", "CLASSIC"},
+                         {"gameType", "MATCHED_GAME"},
+                         {"mapId", 11},
+                         {"queueId", 420},
+                         {"platformId", "HN10"},
                          {"participantIdentities", nlohmann::json::array()},
                          {"participants", nlohmann::json::array()}});
     client().set_document("lol-match-history/v1/products/lol/" + puuid + "/matches?begIndex=0&endIndex=49",

@@ -26,13 +26,17 @@ std::string matches_path(std::string_view puuid) {
 }
 
 // A window of `n` games with ids 1000, 1001, ...; begIndex and endIndex only when given.
-std::string window_json(int n, std::optional<int> beg = {}, std::optional<int> end = {},
-                        int first_id = 1000) {
+std::string window_json(int n, std::optional<int> beg = {}, std::optional<int> end = {}, int first_id = 1000) {
     nlohmann::json games = nlohmann::json::array();
     for (int i = 0; i < n; ++i)
-        games.push_back({{"gameId", first_id + i}, {"gameCreationDate", "2026-05-01T10:00:00.000+0000"},
-                         {"gameDuration", 1500}, {"gameMode", "CLASSIC"}, {"gameType", "MATCHED_GAME"},
-                         {"mapId", 11}, {"queueId", 420}, {"platformId", "HN10"},
+        games.push_back({{"gameId", first_id + i},
+                         {"gameCreationDate", "2026-05-01T10:00:00.000+0000"},
+                         {"gameDuration", 1500},
+                         {"gameMode", "CLASSIC"},
+                         {"gameType", "MATCHED_GAME"},
+                         {"mapId", 11},
+                         {"queueId", 420},
+                         {"platformId", "HN10"},
                          {"participantIdentities", nlohmann::json::array()},
                          {"participants", nlohmann::json::array()}});
     nlohmann::json doc = {{"platformId", "HN10"}, {"games", {{"games", games}}}};
@@ -209,12 +213,8 @@ TEST_F(MatchHistoryTest, BadIndexesFailBeforeAnyRequestButAfterTheLogLine) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {-1, 5, "索引不能为负数"},
-        {0, -1, "索引不能为负数"},
-        {-3, -7, "索引不能为负数"},
-        {3, 3, "开始索引必须小于结束索引"},
-        {5, 2, "开始索引必须小于结束索引"},
-        {60, 50, "开始索引必须小于结束索引"},
+        {-1, 5, "索引不能为负数"},          {0, -1, "索引不能为负数"},          {-3, -7, "索引不能为负数"},
+        {3, 3, "开始索引必须小于结束索引"}, {5, 2, "开始索引必须小于结束索引"}, {60, 50, "开始索引必须小于结束索引"},
     };
     for (const auto& c : cases) {
         LogCapture logs;
@@ -237,8 +237,8 @@ TEST_F(MatchHistoryTest, WindowFetchLogsItsPath) {
     ASSERT_TRUE(api::fetch_match_history(kPuuid, 0, 2).has_value());
     const auto lines = LogCapture::taken();
     const auto expected = "build url " + matches_path(kPuuid) + "?begIndex=0&endIndex=49";
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [&](const std::string& l) { return ends_with_line(l, expected); }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return ends_with_line(l, expected); }));
 }
 
 TEST_F(MatchHistoryTest, WindowLivesSixtySeconds) {
@@ -300,8 +300,7 @@ TEST_F(MatchHistoryTest, UndecodableWindowIsOneRequestAndNotStored) {
     serve_window(R"({"platformId":"HN10","games":{"games":[{"gameId":"1"}]}})");
     const auto failed = api::fetch_match_history(kPuuid, 0, 4);
     ASSERT_FALSE(failed.has_value());
-    EXPECT_TRUE(failed.error().starts_with("反序列化失败: invalid type: string \"1\", expected i64"))
-        << failed.error();
+    EXPECT_TRUE(failed.error().starts_with("反序列化失败: invalid type: string \"1\", expected i64")) << failed.error();
     EXPECT_EQ(window_requests().size(), 1u);
     EXPECT_EQ(api::match_history_cache().size(), 0u);
 }

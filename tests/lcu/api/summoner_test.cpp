@@ -1,5 +1,5 @@
-#include "lcu/api/rank.h"
 #include "lcu/api/summoner.h"
+#include "lcu/api/rank.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,12 @@ using kestrune::test::ClientTest;
 namespace {
 
 constexpr std::string_view kByName = "lol-summoner/v1/summoners/";
-constexpr std::string_view kPlayer =
-    R"({"gameName":"Ahri Main","tagLine":"4242","summonerLevel":31,"profileIconId":7,)"
-    R"("puuid":"0b7c54a4-9a3e-5c40-8d2b-6f1e2a3b4c5d","accountId":12})";
+constexpr std::string_view kPlayer = R"({"gameName":"Ahri Main","tagLine":"4242","summonerLevel":31,"profileIconId":7,)"
+                                     R"("puuid":"0b7c54a4-9a3e-5c40-8d2b-6f1e2a3b4c5d","accountId":12})";
 
 constexpr std::string_view kPuuid = "0b7c54a4-9a3e-5c40-8d2b-6f1e2a3b4c5d";
 
-std::string by_puuid_path(std::string_view puuid) {
-    return "/lol-summoner/v2/summoners/puuid/" + std::string(puuid);
-}
+std::string by_puuid_path(std::string_view puuid) { return "/lol-summoner/v2/summoners/puuid/" + std::string(puuid); }
 
 class SummonerTest : public ClientTest {
 protected:
@@ -190,10 +187,11 @@ TEST_F(SummonerTest, RankPuuidIsSentAsOnePathSegment) {
 }
 
 TEST_F(SummonerTest, RankWithoutFlexQueueFailsToDecode) {
-    client().set_document("lol-ranked/v1/ranked-stats/p1", R"({"queueMap":{"RANKED_SOLO_5x5":)"
-                                                           R"({"queueType":"RANKED_SOLO_5x5","division":"NA",)"
-                                                           R"("tier":"","highestDivision":"NA","highestTier":"",)"
-                                                           R"("isProvisional":false,"leaguePoints":0,"losses":0,"wins":0}}})");
+    client().set_document("lol-ranked/v1/ranked-stats/p1",
+                          R"({"queueMap":{"RANKED_SOLO_5x5":)"
+                          R"({"queueType":"RANKED_SOLO_5x5","division":"NA",)"
+                          R"("tier":"","highestDivision":"NA","highestTier":"",)"
+                          R"("isProvisional":false,"leaguePoints":0,"losses":0,"wins":0}}})");
     const auto rank = api::fetch_rank_by_puuid("p1");
     ASSERT_FALSE(rank.has_value());
     EXPECT_TRUE(rank.error().starts_with("反序列化失败: missing field `RANKED_FLEX_SR`")) << rank.error();

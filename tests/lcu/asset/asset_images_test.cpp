@@ -92,8 +92,9 @@ TEST_F(AssetImages, TheSchemeAnswersWithTheImageOrAnEmptyError) {
     EXPECT_EQ(ok.status, 200);
     EXPECT_EQ(std::string(ok.body.begin(), ok.body.end()), "ITEM-1001");
     EXPECT_EQ(ok.content_type, "image/png");
-    EXPECT_NE(std::ranges::find(ok.headers, std::pair<std::string, std::string>{"Cache-Control", "public, max-age=86400"}),
-              ok.headers.end());
+    EXPECT_NE(
+        std::ranges::find(ok.headers, std::pair<std::string, std::string>{"Cache-Control", "public, max-age=86400"}),
+        ok.headers.end());
 
     // The key holds the id as a number: /item/01001 is the same image, from the cache.
     client().clear_requests();

@@ -23,8 +23,9 @@ TEST_F(AssetLists, AllThreeLoadInOrderAndFillTheirMaps) {
 
     std::vector<std::string> order;
     for (const auto& r : client().requests()) order.push_back(r.path);
-    EXPECT_EQ(order, (std::vector<std::string>{"/" + std::string(test::kItemsPath), "/" + std::string(test::kChampionsPath),
-                                               "/" + std::string(test::kSpellsPath)}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"/" + std::string(test::kItemsPath), "/" + std::string(test::kChampionsPath),
+                                        "/" + std::string(test::kSpellsPath)}));
     for (const char* line : {"Initializing asset API caches", "item count: 2", "champion count: 2", "spell count: 1",
                              "Asset API caches initialized successfully"}) {
         EXPECT_TRUE(log.contains(line)) << line;
@@ -39,7 +40,7 @@ TEST_F(AssetLists, AFailedListStopsTheLoadAndLeavesEveryMapEmpty) {
         std::string error;
     };
     const Case cases[] = {
-        {test::kItemsPath, "", 2, "请求失败或认证失效"},  // a 404 is asked twice
+        {test::kItemsPath, "", 2, "请求失败或认证失效"},                                       // a 404 is asked twice
         {test::kChampionsPath, R"([{"id":1,"name":"x"}])", 2, "missing field `description`"},  // not retried
         {test::kSpellsPath, R"({"id":4})", 3, "反序列化失败: "},
     };

@@ -46,9 +46,9 @@ TEST_F(AssetReload, FailedLoadsAreTriedAgainAfterADoublingPause) {
     EXPECT_EQ(item_list_requests(), 2u);
 
     const std::pair<Clock::duration, bool> steps[] = {
-        {1s, false}, {1s, true},            // 2 s after the first failure
-        {3s, false}, {1s, true},            // then 4 s
-        {7s, false}, {1s, true},            // then 8 s
+        {1s, false}, {1s, true},  // 2 s after the first failure
+        {3s, false}, {1s, true},  // then 4 s
+        {7s, false}, {1s, true},  // then 8 s
     };
     for (const auto& [advance, expected] : steps) {
         clock_->advance(advance);

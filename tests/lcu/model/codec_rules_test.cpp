@@ -28,9 +28,9 @@ TEST(CodecRules, AbsentRequiredKeyIsNamedFirstInDeclarationOrder) {
 }
 
 TEST(CodecRules, AbsentDefaultedKeyTakesItsDefault) {
-    const auto queue = decode_ok<QueueInfo>(
-        R"({"queueType":"q","division":"I","tier":"GOLD","highestDivision":"II",)"
-        R"("highestTier":"SILVER","isProvisional":true,"leaguePoints":75,"losses":3,"wins":4})");
+    const auto queue =
+        decode_ok<QueueInfo>(R"({"queueType":"q","division":"I","tier":"GOLD","highestDivision":"II",)"
+                             R"("highestTier":"SILVER","isProvisional":true,"leaguePoints":75,"losses":3,"wins":4})");
     EXPECT_EQ(queue.queue_type_cn, "");
     EXPECT_EQ(queue.tier_cn, "");
     EXPECT_EQ(queue.tier, "GOLD");
@@ -68,8 +68,7 @@ TEST(CodecRules, KindsAreStrictWithoutConversion) {
         {R"({"type":"a","id":"1"})", "invalid type: string \"1\", expected i32 at line 1 column 20"},
         {R"({"type":"a","id":false})", "invalid type: boolean `false`, expected i32 at line 1 column 22"},
         {R"({"type":"a","id":null})", "invalid type: null, expected i32 at line 1 column 21"},
-        {R"({"type":"a","id":"a\"b\\c\n"})",
-         R"(invalid type: string "a\"b\\c\n", expected i32 at line 1 column 28)"},
+        {R"({"type":"a","id":"a\"b\\c\n"})", R"(invalid type: string "a\"b\\c\n", expected i32 at line 1 column 28)"},
     });
     expect_refusals<Stats>({
         {R"({"win":1})", "invalid type: integer `1`, expected a boolean at line 1 column 8"},
@@ -95,8 +94,8 @@ TEST(CodecRules, KindsAreStrictWithoutConversion) {
 }
 
 TEST(CodecRules, FloatKeyTakesAnyNumber) {
-    const auto timer = decode_ok<Timer>(
-        R"({"adjustedTimeLeftInPhase":5,"internalNowInPhase":-1.25e2,"totalTimeInPhase":30000})");
+    const auto timer =
+        decode_ok<Timer>(R"({"adjustedTimeLeftInPhase":5,"internalNowInPhase":-1.25e2,"totalTimeInPhase":30000})");
     EXPECT_EQ(timer.adjusted_time_left_in_phase, 5.0);
     EXPECT_EQ(timer.internal_now_in_phase, -125.0);
     EXPECT_EQ(timer.total_time_in_phase, 30000.0);
@@ -116,8 +115,10 @@ TEST(CodecRules, IntegersMustBeInRange) {
         {R"({"type":"","id":4000000000})", "invalid value: integer `4000000000`, expected i32 at line 1 column 26"},
     });
     expect_refusals<Item>({
-        {R"({"id":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
-        {R"({"id":-9223372036854775809})", "invalid value: integer `-9223372036854775809`, expected i64 at line 1 column 26"},
+        {R"({"id":9223372036854775808})",
+         "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
+        {R"({"id":-9223372036854775809})",
+         "invalid value: integer `-9223372036854775809`, expected i64 at line 1 column 26"},
         {R"({"id":123456789012345678901234567890})",
          "invalid value: integer `123456789012345678901234567890`, expected i64 at line 1 column 36"},
     });
@@ -214,8 +215,8 @@ TEST(CodecRules, DocumentMustHoldOneValueAndOnlyWhitespaceAround) {
 }
 
 TEST(CodecRules, UndeclaredValuesAreSkippedWholeButMustBeWellFormed) {
-    const auto queue = decode_ok<Queue>(
-        R"({"a":{"b":[1,2,{"c":null,"type":7}],"d":"e"},"type":"t","f":[[[]]],"id":2,"g":-1.5e-3})");
+    const auto queue =
+        decode_ok<Queue>(R"({"a":{"b":[1,2,{"c":null,"type":7}],"d":"e"},"type":"t","f":[[[]]],"id":2,"g":-1.5e-3})");
     EXPECT_EQ(queue, (Queue{"t", 2}));
     expect_refusals<Queue>({
         {R"({"type":"t","id":2,"x":{"y":"unterminated}})", "EOF while parsing a string at line 1 column 43"},
@@ -233,15 +234,14 @@ TEST(CodecRules, EscapesInKeysAndTextsAreResolved) {
         {R"({"type":"\ud800x","id":1})", "invalid unicode code point at line 1 column 10"},
         {R"({"type":"\udc00","id":1})", "invalid unicode code point at line 1 column 16"},
         {"{\"type\":\"\xff\",\"id\":1}", "invalid UTF-8 in a string at line 1 column 10"},
-        {"{\"type\":\"a\tb\",\"id\":1}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
+        {"{\"type\":\"a\tb\",\"id\":1}",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
     });
 }
 
 TEST(CodecRules, NestingDeeperThan127TypedLevelsFails) {
     // The top value is level 1; levels of any JSON value count, skipped ones do not.
-    const auto nested = [](std::size_t levels) {
-        return std::string(levels, '[') + std::string(levels, ']');
-    };
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
     EXPECT_TRUE(decode_document<Json>(nested(127)).has_value());
     const auto too_deep = decode_document<Json>(nested(128));
     ASSERT_FALSE(too_deep.has_value());

@@ -54,9 +54,8 @@ std::size_t decode_folder(const fs::path& folder, std::initializer_list<std::str
 
 TEST(OwnDocuments, SummonerEncodesExactlyItsFiveKeys) {
     const auto s = decode_file<Summoner>(kOwn / "summoner/current.json");
-    EXPECT_EQ(encode_record(s),
-              R"({"gameName":"雪落无声","tagLine":"61024","summonerLevel":287,"profileIconId":5367,)"
-              R"("puuid":"6c1d2f0e-8a7b-5c3d-9e4f-0a1b2c3d4e5f"})");
+    EXPECT_EQ(encode_record(s), R"({"gameName":"雪落无声","tagLine":"61024","summonerLevel":287,"profileIconId":5367,)"
+                                R"("puuid":"6c1d2f0e-8a7b-5c3d-9e4f-0a1b2c3d4e5f"})");
 }
 
 TEST(OwnDocuments, RankedStatsKeepOnlyTheTwoQueues) {

@@ -29,10 +29,8 @@ TEST(EncodeRecord, WritesEveryKeyOfTheEmptyRecords) {
         R"("highestTier":"","isProvisional":false,"leaguePoints":0,"losses":0,"wins":0})";
     EXPECT_EQ(encode_record(Rank{}),
               R"({"queueMap":{"RANKED_SOLO_5x5":)" + queue + R"(,"RANKED_FLEX_SR":)" + queue + "}}");
-    EXPECT_EQ(encode_record(GameDetail{}),
-              R"({"endOfGameResult":"","participantIdentities":[],"participants":[]})");
-    EXPECT_EQ(encode_record(MatchHistory{}),
-              R"({"platformId":"","begIndex":0,"endIndex":0,"games":{"games":[]}})");
+    EXPECT_EQ(encode_record(GameDetail{}), R"({"endOfGameResult":"","participantIdentities":[],"participants":[]})");
+    EXPECT_EQ(encode_record(MatchHistory{}), R"({"platformId":"","begIndex":0,"endIndex":0,"games":{"games":[]}})");
 }
 
 TEST(EncodeRecord, WritesAGameInDeclaredOrderWhateverTheDocumentsOrder) {

@@ -43,10 +43,27 @@ Json rank_doc() {
 
 Json stats_doc() {
     Json s = Json::object();
-    for (const char* k : {"item0", "item1", "item2", "item3", "item4", "item5", "item6", "perkPrimaryStyle",
-                          "perkSubStyle", "kills", "deaths", "assists", "goldEarned", "goldSpent",
-                          "totalDamageDealtToChampions", "totalDamageDealt", "totalDamageTaken", "totalHeal",
-                          "totalMinionsKilled", "champLevel", "visionScore"})
+    for (const char* k : {"item0",
+                          "item1",
+                          "item2",
+                          "item3",
+                          "item4",
+                          "item5",
+                          "item6",
+                          "perkPrimaryStyle",
+                          "perkSubStyle",
+                          "kills",
+                          "deaths",
+                          "assists",
+                          "goldEarned",
+                          "goldSpent",
+                          "totalDamageDealtToChampions",
+                          "totalDamageDealt",
+                          "totalDamageTaken",
+                          "totalHeal",
+                          "totalMinionsKilled",
+                          "champLevel",
+                          "visionScore"})
         s[k] = 1;
     s["win"] = true;
     return s;
@@ -195,7 +212,8 @@ TEST(RankRecord, FailsAsAWholeForAnyBadQueue) {
     // Array forms: defaulted display names are skipped over on the way to the failure.
     expect_refusals<QueueInfo>({
         {R"(["RANKED_SOLO_5x5"])", "invalid length 2, expected struct QueueInfo with 11 elements at line 1 column 19"},
-        {R"(["q", "", "I", "GOLD"])", "invalid length 5, expected struct QueueInfo with 11 elements at line 1 column 22"},
+        {R"(["q", "", "I", "GOLD"])",
+         "invalid length 5, expected struct QueueInfo with 11 elements at line 1 column 22"},
     });
 }
 
@@ -491,16 +509,25 @@ TEST(LobbyRecords, EveryKeyOfEveryLevelIsRequiredAndTyped) {
     const Case cases[] = {
         {[](Json& d) { d["invitations"] = nullptr; }, "invalid type: null, expected a sequence"},
         {[](Json& d) { d.erase("warnings"); }, "missing field `warnings`"},
-        {[](Json& d) { d.erase("partyId"); d.erase("canStartActivity"); }, "missing field `canStartActivity`"},
+        {[](Json& d) {
+             d.erase("partyId");
+             d.erase("canStartActivity");
+         },
+         "missing field `canStartActivity`"},
         {[](Json& d) { d["gameConfig"].erase("showQuickPlaySlotSelection"); },
          "missing field `showQuickPlaySlotSelection`"},
-        {[](Json& d) { d["gameConfig"]["customTeam200"] = Json::array({member_doc()});
-                       d["gameConfig"]["customTeam200"][0].erase("ready"); }, "missing field `ready`"},
-        {[](Json& d) { d["gameConfig"]["queueId"] = 2147483648; },
-         "invalid value: integer `2147483648`, expected i32"},
+        {[](Json& d) {
+             d["gameConfig"]["customTeam200"] = Json::array({member_doc()});
+             d["gameConfig"]["customTeam200"][0].erase("ready");
+         },
+         "missing field `ready`"},
+        {[](Json& d) { d["gameConfig"]["queueId"] = 2147483648; }, "invalid value: integer `2147483648`, expected i32"},
         {[](Json& d) { d["gameConfig"]["mapId"] = 11.0; }, "invalid type: floating point `11.0`, expected i32"},
         {[](Json& d) { d["gameConfig"] = nullptr; }, "invalid type: null, expected struct GameConfig"},
-        {[](Json& d) { d["members"][0].erase("puuid"); d["members"][0].erase("teamId"); },
+        {[](Json& d) {
+             d["members"][0].erase("puuid");
+             d["members"][0].erase("teamId");
+         },
          "missing field `puuid`"},
         {[](Json& d) { d["members"][0]["botId"] = nullptr; }, "invalid type: null, expected a string"},
         {[](Json& d) { d["members"][0]["isBot"] = nullptr; }, "invalid type: null, expected a boolean"},
@@ -513,17 +540,28 @@ TEST(LobbyRecords, EveryKeyOfEveryLevelIsRequiredAndTyped) {
          "invalid value: integer `4000000000`, expected i32"},
         {[](Json& d) { d["members"][0]["summonerIconId"] = 4000000000; },
          "invalid value: integer `4000000000`, expected i32"},
-        {[](Json& d) { d["members"][0]["playerSlots"] = Json::array({{{"championId", 1}}}); },
+        {[](Json& d) {
+             d["members"][0]["playerSlots"] = Json::array({{{"championId", 1}}});
+         },
          "missing field `perks`"},
-        {[](Json& d) { d["members"][0]["playerSlots"] = Json::array({Json::array({1, "", ""})}); },
+        {[](Json& d) {
+             d["members"][0]["playerSlots"] = Json::array({Json::array({1, "", ""})});
+         },
          "invalid length 3, expected struct PlayerSlot with 6 elements"},
         {[](Json& d) { d["members"][0]["playerSlots"] = Json::array({7}); },
          "invalid type: integer `7`, expected struct PlayerSlot"},
         {[](Json& d) { d["members"] = Json::array({"member"}); },
          "invalid type: string \"member\", expected struct Member"},
-        {[](Json& d) { Json a = values_of(member_doc()); a.erase(a.end() - 1); d["members"] = Json::array({a}); },
+        {[](Json& d) {
+             Json a = values_of(member_doc());
+             a.erase(a.end() - 1);
+             d["members"] = Json::array({a});
+         },
          "invalid length 33, expected struct Member with 34 elements"},
-        {[](Json& d) { d["members"][0]["IsLeader"] = true; d["members"][0].erase("isLeader"); },
+        {[](Json& d) {
+             d["members"][0]["IsLeader"] = true;
+             d["members"][0].erase("isLeader");
+         },
          "missing field `isLeader`"},
     };
     for (const Case& c : cases) {
@@ -586,8 +624,7 @@ TEST(LobbyRecords, UntypedValuesNestWithinTheTypedLimit) {
         std::string doc = text(lobby_doc());
         const std::string key = R"("memberData":null)";
         const std::size_t at = doc.find(key, doc.find(R"("members")"));
-        return doc.replace(at, key.size(),
-                           R"("memberData":)" + std::string(levels, '[') + std::string(levels, ']'));
+        return doc.replace(at, key.size(), R"("memberData":)" + std::string(levels, '[') + std::string(levels, ']'));
     };
     EXPECT_TRUE(decode_document<Lobby>(with_member_data(124)).has_value());
     expect_failure<Lobby>(with_member_data(125), "recursion limit exceeded");

@@ -14,13 +14,19 @@ TEST(TeamShare, FormsTheQuotientBeforeMultiplying) {
         std::int32_t percent;
     };
     const Row rows[] = {
-        {12000, 50000, 24}, {29, 100, 28}, {57, 100, 56}, {0, 0, 0}, {5, 0, 500},
-        {100, 100, 100}, {1, 3, 33}, {-29, 100, -28},
+        {12000, 50000, 24},
+        {29, 100, 28},
+        {57, 100, 56},
+        {0, 0, 0},
+        {5, 0, 500},
+        {100, 100, 100},
+        {1, 3, 33},
+        {-29, 100, -28},
         // Truncated into the 32-bit range.
-        {2147483647, 1, 2147483647}, {-2147483647, 1, -2147483647 - 1},
+        {2147483647, 1, 2147483647},
+        {-2147483647, 1, -2147483647 - 1},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(share_percent(r.value, r.total), r.percent) << r.value << " of " << r.total;
+    for (const Row& r : rows) EXPECT_EQ(share_percent(r.value, r.total), r.percent) << r.value << " of " << r.total;
 }
 
 Participant participant(std::int32_t team, std::int32_t gold, std::int32_t dealt, std::int32_t taken,
@@ -38,9 +44,9 @@ TEST(TeamShare, FillsOnlyTheFirstOwnParticipantFromItsTeamInTheDetail) {
     MatchHistory history;
     Game with_detail;
     with_detail.participants = {participant(100, 12000, 29, 57, 0)};
-    with_detail.game_detail.participants = {
-        participant(100, 12000, 29, 57, 0), participant(200, 99999, 99999, 99999, 99999),
-        participant(100, 38000, 71, 43, 0)};
+    with_detail.game_detail.participants = {participant(100, 12000, 29, 57, 0),
+                                            participant(200, 99999, 99999, 99999, 99999),
+                                            participant(100, 38000, 71, 43, 0)};
     Game without_detail;
     without_detail.participants = {participant(100, 1, 1, 1, 1)};
     without_detail.participants[0].stats.gold_earned_rate = 9;  // as decoded
