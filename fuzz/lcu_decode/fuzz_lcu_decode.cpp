@@ -12,6 +12,9 @@
 #include "lcu/model/records.h"
 
 using namespace kestrune::lcu::model;
+using kestrune::record::decode_document;
+using kestrune::record::encode_record;
+using kestrune::record::Unit;
 
 namespace {
 
