@@ -143,8 +143,21 @@ void FakeClient::stop() {
     }
 }
 
+namespace {
+
+// The control port answers at once, but a loaded machine (sanitizer builds running many tests
+// side by side) can hold a reply for seconds: wait well past the library's 5 s default.
+void allow_a_loaded_machine(httplib::Client& c) {
+    c.set_connection_timeout(30);
+    c.set_read_timeout(60);
+    c.set_write_timeout(60);
+}
+
+}  // namespace
+
 void FakeClient::control(const std::string& method, const std::string& target, const std::string& body) const {
     httplib::Client c("127.0.0.1", control_port_);
+    allow_a_loaded_machine(c);
     httplib::Result r = method == "PUT"      ? c.Put(target.c_str(), body, "application/octet-stream")
                         : method == "POST"   ? c.Post(target.c_str(), body, "application/json")
                         : method == "DELETE" ? c.Delete(target.c_str())
@@ -182,6 +195,7 @@ void FakeClient::clear_requests() { control("DELETE", "/requests"); }
 
 std::vector<FakeRequest> FakeClient::requests() const {
     httplib::Client c("127.0.0.1", control_port_);
+    allow_a_loaded_machine(c);
     auto r = c.Get("/requests");
     if (!r || r->status != 200) throw std::runtime_error("fake client control failed: GET /requests");
     std::vector<FakeRequest> out;

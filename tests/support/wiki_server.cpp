@@ -15,6 +15,17 @@
 #include "tls_material.h"
 
 namespace kestrune::test {
+namespace {
+
+// cpp-httplib's default socket option is SO_REUSEPORT, which lets a second server bind a port
+// that another already listens on: servers of tests running side by side would then answer
+// each other's requests. Plain SO_REUSEADDR keeps each port to one server.
+void bind_exclusively(socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+}  // namespace
 
 struct WikiServer::Impl {
     fake_client::TlsMaterial tls;
@@ -37,6 +48,7 @@ WikiServer::WikiServer() : impl_(std::make_unique<Impl>()) {
     std::ofstream(d.ca_file, std::ios::binary) << d.tls.root_pem;
 
     d.server = std::make_unique<httplib::SSLServer>(d.tls.leaf, d.tls.leaf_key);
+    d.server->set_socket_options(bind_exclusively);
     d.server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         ++impl_->requests;
         WikiPage page;

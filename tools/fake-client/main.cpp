@@ -175,6 +175,14 @@ void serve(FakeState& state, const std::string& expected_auth, const httplib::Re
     res.set_content(error_body(404, "Resource not found: " + req.path), "application/json");
 }
 
+// cpp-httplib's default socket option is SO_REUSEPORT, which lets a second server bind a port
+// that another already listens on: servers of tests running side by side would then answer
+// each other's requests. Plain SO_REUSEADDR keeps each port to one server.
+void bind_exclusively(socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 void add_control_routes(httplib::Server& control, FakeState& state) {
     control.Put("/documents", [&](const httplib::Request& req, httplib::Response& res) {
         Document doc{req.body, std::nullopt};
@@ -247,6 +255,7 @@ int main(int argc, char** argv) {
         server->set_keep_alive_max_count(1'000'000);
         server->set_keep_alive_timeout(60);
         server->set_tcp_nodelay(true);  // answers go out as written, not after a delayed ACK
+        server->set_socket_options(bind_exclusively);
     }
     const auto handler = [&](const httplib::Request& req, httplib::Response& res) {
         serve(state, expected_auth, req, res);
