@@ -91,6 +91,18 @@ describe('game state', () => {
     await until(() => document.body.textContent!.includes('等待连接服务器'))
   })
 
+  it('the own icon turns only while no player is known, not after its picture failed', async () => {
+    installFakeShell(record)
+    const { wrapper } = await mountPage('/Loading')
+    expect(wrapper.find('.own-button .rotating-icon').exists()).toBe(true)
+    emit({ connected: true, phase: 'Lobby', summoner })
+    await until(() => wrapper.find('.own-button img').exists())
+    await wrapper.find('.own-button img').trigger('error')
+    await until(() => !wrapper.find('.own-button img').exists())
+    expect(wrapper.find('.own-button .n-icon').exists()).toBe(true)
+    expect(wrapper.find('.own-button .rotating-icon').exists()).toBe(false)
+  })
+
   it.each([
     ['not connected', { connected: false, phase: null, summoner: null }],
     ['connected without a summoner', { connected: true, phase: 'Lobby', summoner: null }],
