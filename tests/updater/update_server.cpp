@@ -13,27 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tls_material.h"
+#include "support/local_tls_server.h"
 
 namespace kestrune::test {
-namespace {
-
-// cpp-httplib's default socket option is SO_REUSEPORT, which lets a second server bind a port
-// that another already listens on: servers of tests running side by side would then answer
-// each other's requests. Plain SO_REUSEADDR keeps each port to one server.
-void bind_exclusively(socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
-}  // namespace
-
 struct UpdateServer::Impl {
-    fake_client::TlsMaterial tls;
-    std::unique_ptr<httplib::SSLServer> server;
-    std::thread thread;
-    int port = 0;
-    std::filesystem::path dir, ca_file;
+    LocalTlsServer http{"kestrune-update"};
     mutable std::mutex mutex;
     std::map<std::string, ServedFile, std::less<>> files;
     std::vector<SeenRequest> seen;
@@ -41,17 +25,7 @@ struct UpdateServer::Impl {
 };
 
 UpdateServer::UpdateServer() : impl_(std::make_unique<Impl>()) {
-    auto& d = *impl_;
-    if (!fake_client::make_tls_material(true, d.tls)) throw std::runtime_error("cannot make certificates");
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-update-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder");
-    d.dir = pattern;
-    d.ca_file = d.dir / "root.pem";
-    std::ofstream(d.ca_file, std::ios::binary) << d.tls.root_pem;
-
-    d.server = std::make_unique<httplib::SSLServer>(d.tls.leaf, d.tls.leaf_key);
-    d.server->set_socket_options(bind_exclusively);
-    d.server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    impl_->http.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         ServedFile file;
         {
             std::lock_guard lock(impl_->mutex);
@@ -82,18 +56,12 @@ UpdateServer::UpdateServer() : impl_(std::make_unique<Impl>()) {
                                      return false;
                                  });
     });
-    d.port = d.server->bind_to_any_port("127.0.0.1");
-    if (d.port <= 0) throw std::runtime_error("cannot listen");
-    d.thread = std::thread([this] { impl_->server->listen_after_bind(); });
-    while (!d.server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl_->http.start();
 }
 
 UpdateServer::~UpdateServer() {
-    impl_->stopping = true;
-    impl_->server->stop();
-    impl_->thread.join();
-    std::error_code ec;
-    std::filesystem::remove_all(impl_->dir, ec);
+    impl_->stopping = true;  // ends the delays and stalls of answers still being served
+    impl_->http.stop();
 }
 
 void UpdateServer::serve(std::string_view path, ServedFile file) {
@@ -101,11 +69,9 @@ void UpdateServer::serve(std::string_view path, ServedFile file) {
     impl_->files.insert_or_assign(std::string(path), std::move(file));
 }
 
-std::string UpdateServer::url(std::string_view path) const {
-    return "https://127.0.0.1:" + std::to_string(impl_->port) + std::string(path);
-}
+std::string UpdateServer::url(std::string_view path) const { return impl_->http.url(path); }
 
-const std::filesystem::path& UpdateServer::ca_file() const { return impl_->ca_file; }
+const std::filesystem::path& UpdateServer::ca_file() const { return impl_->http.ca_file(); }
 
 std::vector<SeenRequest> UpdateServer::requests() const {
     std::lock_guard lock(impl_->mutex);
