@@ -66,7 +66,7 @@ TEST_F(PhaseTest, APhaseLongerThan256BytesIsRefusedLikeAMalformedAnswerAndNotCac
 
         client().set_document(kPhasePath, c.body);
         const auto phase = api::fetch_gameflow_phase();
-        if (c.decoded_bytes <= api::kMaxPhaseBytes) {
+        if (c.decoded_bytes <= 256) {
             ASSERT_TRUE(phase.has_value()) << phase.error();
             EXPECT_EQ(phase->size(), c.decoded_bytes);
             continue;
