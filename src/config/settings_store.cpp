@@ -136,7 +136,8 @@ Result<void> Store::write_snapshot(std::string_view key, std::uint64_t write, bo
     // Still under the write lock, so that no other snapshot carries the value meanwhile.
     std::unique_lock lock(cache_mutex_);
     auto it = pending_.find(key);
-    if (it == pending_.end() || it->second.write != write) return result;  // a later put's now
+    // Replaced by a later put of the key, or already carried to the file by another write.
+    if (it == pending_.end() || it->second.write != write) return result;
     pending_.erase(it);
     if (auto in_file = in_file_.find(key); in_file != in_file_.end())
         config_cache_.insert_or_assign(std::string(key), in_file->second);
