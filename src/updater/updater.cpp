@@ -20,7 +20,7 @@ constexpr std::size_t kMaxManifestBytes = 1u << 20;
 constexpr std::size_t kMaxRootCaBytes = 1u << 20;
 constexpr long kMaxRedirects = 5;
 constexpr long kConnectTimeoutMs = 10'000;
-// The stall time-out ends a dead download; this only bounds a crawling one.
+// The low-speed bound ends a stalled or trickling download long before this.
 constexpr long kPackageTotalTimeoutMs = 60L * 60 * 1000;
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -135,7 +135,8 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
     options.root_ca_pem = TRY(read_root_ca(config_.root_ca_file));
     options.connect_timeout_ms = kConnectTimeoutMs;
     options.total_timeout_ms = kPackageTotalTimeoutMs;
-    options.stall_timeout_ms = config_.package_stall_ms;
+    options.low_speed_bytes = config_.package_low_speed_bytes;
+    options.low_speed_time_ms = config_.package_low_speed_ms;
     options.max_body_bytes = config_.max_package_bytes;
     options.max_redirects = kMaxRedirects;
     const auto client = TRY(net::HttpsClient::create(std::move(options)));

@@ -27,7 +27,10 @@ struct UpdaterConfig {
     std::string arch = "x86_64";
     std::string header_key;                             // sent as "X-AccessKey" to the first endpoint only
     std::optional<std::filesystem::path> root_ca_file;  // a PEM root; none: the system's store
-    long package_stall_ms = 30'000;                     // no byte for this long ends the download
+    // A download slower than this many bytes a second for this long ends: a stalled or
+    // trickling package never holds the progress dialog for long.
+    long package_low_speed_bytes = 1024;
+    long package_low_speed_ms = 30'000;
     std::size_t max_package_bytes = 256u << 20;
 
     // The "updater" section of the application context plus what only the environment gives:

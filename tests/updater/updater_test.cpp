@@ -61,7 +61,7 @@ struct Fixture {
         c.current_version = "1.6.6";
         c.header_key = "header-key-0123456789a";
         c.root_ca_file = server.ca_file();
-        c.package_stall_ms = 1000;
+        c.package_low_speed_ms = 1000;
         return c;
     }
     void publish(std::string_view version, std::string_view signature, std::string_view package = kPackage,
@@ -246,7 +246,7 @@ TEST(UpdaterDownload, TheSignatureDecidesWhetherTheProgramIsReplaced) {
     }
 }
 
-TEST(UpdaterDownload, APackageThatStallsOrIsTooLargeEndsWithAnError) {
+TEST(UpdaterDownload, APackageThatStallsTricklesOrIsTooLargeEndsWithAnError) {
     Fixture f;
     const std::string big(64 * 1024, 'p');
     const fs::path exe = f.folder.dir / "kestrune-app";
@@ -258,6 +258,8 @@ TEST(UpdaterDownload, APackageThatStallsOrIsTooLargeEndsWithAnError) {
     } cases[] = {
         {"stalls after its first bytes", {big, 200, 0, 1000}, 256u << 20, "Operation too slow"},
         {"never starts", {big, 200, 5000, 0}, 256u << 20, "Operation too slow"},
+        // 512 bytes a second would take two minutes; the low-speed bound ends it in one second.
+        {"trickles below 1 KiB a second", {big, 200, 0, 0, 512}, 256u << 20, "Less than 1024 bytes/sec"},
         {"over the size cap", {big, 200, 0, 0}, 1024, "exceeds 1024 bytes"},
         {"missing", {"", 404, 0, 0}, 256u << 20, "status 404"},
     };
