@@ -174,12 +174,12 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
     return std::move(r.body);
 }
 
-Result<void> Updater::download_and_install(const Update& update, const std::filesystem::path& executable,
-                                           const DownloadProgress& progress, std::stop_token stop) const {
+Result<Installed> Updater::download_and_install(const Update& update, const std::filesystem::path& executable,
+                                                const DownloadProgress& progress, std::stop_token stop) const {
     const auto bytes = TRY(download(update, progress, stop));
-    TRY_VOID(replace_executable(executable, bytes));
+    auto installed = TRY(replace_executable(executable, bytes));
     KLOG_INFO(kTarget, "Release {} is installed", update.version);
-    return ok();
+    return installed;
 }
 
 }  // namespace kestrune::updater

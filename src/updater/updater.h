@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/result.h"
+#include "updater/install.h"
 
 namespace kestrune::updater {
 
@@ -70,8 +71,8 @@ public:
                                                std::stop_token stop) const;
 
     // Downloads, verifies and replaces `executable`; nothing is written before the check.
-    [[nodiscard]] Result<void> download_and_install(const Update& update, const std::filesystem::path& executable,
-                                                    const DownloadProgress& progress, std::stop_token stop) const;
+    [[nodiscard]] Result<Installed> download_and_install(const Update& update, const std::filesystem::path& executable,
+                                                         const DownloadProgress& progress, std::stop_token stop) const;
 
     [[nodiscard]] std::string platform() const { return config_.target + "-" + config_.arch; }
 
