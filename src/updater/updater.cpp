@@ -66,7 +66,9 @@ UpdaterConfig UpdaterConfig::from_context(const nlohmann::ordered_json& section,
     }
     if (const auto k = section.find("pubkey"); k != section.end() && k->is_string()) c.pubkey = k->get<std::string>();
     if (const char* key = std::getenv("KESTRUNE_UPDATE_HEADER_KEY")) c.header_key = key;
+#if KESTRUNE_UPDATE_TRUST_FROM_ENVIRONMENT
     if (const char* ca = std::getenv("KESTRUNE_UPDATE_CA_FILE"); ca != nullptr && *ca != '\0') c.root_ca_file = ca;
+#endif
     return c;
 }
 

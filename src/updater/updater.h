@@ -35,7 +35,7 @@ struct UpdaterConfig {
     std::size_t max_package_bytes = 256u << 20;
 
     // The "updater" section of the application context plus what only the environment gives:
-    // KESTRUNE_UPDATE_HEADER_KEY and KESTRUNE_UPDATE_CA_FILE (read when the check runs).
+    // KESTRUNE_UPDATE_HEADER_KEY, and in a build with tests KESTRUNE_UPDATE_CA_FILE.
     [[nodiscard]] static UpdaterConfig from_context(const nlohmann::ordered_json& updater_section,
                                                     std::string current_version);
 };
