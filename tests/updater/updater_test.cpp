@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/log.h"
 #include "update_server.h"
 #include "updater/updater.h"
 
@@ -171,6 +172,63 @@ TEST(UpdaterCheck, FailuresOfTheManifestRequests) {
             << update.error();
         EXPECT_NE(update.error().find(c.error_part), std::string::npos) << c.what << ": " << update.error();
         EXPECT_EQ(update.error().find("accessKey"), std::string::npos) << c.what;
+    }
+}
+
+// Every log line written while it lives, at every level.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        log::set_sink_for_testing([](std::string_view line) { lines().emplace_back(line); });
+        (void)log::set_filter("trace");
+    }
+    ~LogCapture() {
+        (void)log::set_filter("info");
+        log::set_sink_for_testing(nullptr);
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> captured;
+        return captured;
+    }
+};
+
+TEST(UpdaterCheck, TheAccessKeyInTheFirstEndpointsQueryReachesNoTextAndNoLogLine) {
+    constexpr const char* kKey = "Zq7XkP2mWv9RtY4sLn6HbC";  // 22 letters and digits
+    const std::string query = fmt::format("?accessKey={}&versionName={{{{current_version}}}}", kKey);
+    const struct {
+        const char* what;
+        std::function<std::string(Fixture&)> endpoint;
+        bool system_roots;
+        const char* error_part;
+    } cases[] = {
+        {"a host that cannot resolve", [&](Fixture&) { return "https://kestrune-update.invalid/v1/manifest" + query; },
+         false, "Could not resolve host: kestrune-update.invalid"},
+        {"a refused connection", [&](Fixture&) { return "https://127.0.0.1:1/v1/manifest" + query; }, false,
+         "Failed to connect to 127.0.0.1 port 1"},
+        {"a server the roots do not vouch for", [&](Fixture& f) { return f.server.url(kServicePath) + query; }, true,
+         "SSL certificate problem"},
+        {"no manifest there", [&](Fixture& f) { return f.server.url("/elsewhere") + query; }, false, "status 404"},
+        {"an answer that is no manifest",
+         [&](Fixture& f) {
+             f.server.serve(kServicePath, {"not json"});
+             return f.server.url(kServicePath) + query;
+         },
+         false, ""},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        UpdaterConfig config = f.config();
+        config.endpoints = {c.endpoint(f)};
+        if (c.system_roots) config.root_ca_file.reset();
+        LogCapture log;
+        auto update = Updater(config).check(5s, {});
+        ASSERT_FALSE(update) << c.what;
+        EXPECT_NE(update.error().find(c.error_part), std::string::npos) << c.what << ": " << update.error();
+        EXPECT_EQ(update.error().find(kKey), std::string::npos) << c.what << ": " << update.error();
+        ASSERT_FALSE(LogCapture::lines().empty()) << c.what;
+        for (const auto& line : LogCapture::lines())
+            EXPECT_EQ(line.find(kKey), std::string::npos) << c.what << ": " << line;
     }
 }
 
