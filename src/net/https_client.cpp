@@ -190,9 +190,9 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
     curl_easy_setopt(easy, CURLOPT_PROXY, "");  // and no proxy from the environment either
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
-    if (options.stall_timeout_ms > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (options.stall_timeout_ms + 999) / 1000);
+    if (options.low_speed_time_ms > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(options.low_speed_bytes, 1L));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (options.low_speed_time_ms + 999) / 1000);
     }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
     if (options.max_redirects > 0) {

@@ -297,14 +297,6 @@ App::~App() {
 int App::run() {
     if (!impl_->closed) gtk_main();
     ipc::set_event_sink(nullptr);
-    if (impl_->restart) {
-        // A new process from the path the program started from (after an update the running
-        // image is no longer what it names) with the same arguments; this one then ends.
-        const std::vector<std::string> args(impl_->argv.begin() + (impl_->argv.empty() ? 0 : 1), impl_->argv.end());
-        if (auto started = updater::launch(impl_->executable, args); !started) {
-            KLOG_ERROR(kTarget, "Restart failed: {}", started.error());
-        }
-    }
     return impl_->exit_code;
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ipc/invocation.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
+#include "updater/install.h"
 
 namespace kestrune::shell {
 
@@ -61,7 +63,6 @@ struct App::Impl {
     std::shared_ptr<UpdaterService> updater;  // made on the first updater operation
     std::filesystem::path executable;         // read at start: an update renames over it
     int exit_code = 0;
-    bool restart = false;
     bool closed = false;
 };
 
@@ -79,5 +80,9 @@ void run_shell_operation(App::Impl& impl, std::string_view operation, const ipc:
                          ipc::Responder responder);
 // Opens a URL with the system's handler through GIO (never a shell), when the scope allows it.
 [[nodiscard]] Result<void> open_with_system(std::string_view url, const Scope& scope);
+
+// services/updater.cpp: the release installed by this process that no restart has run yet,
+// handed over once (any thread).
+[[nodiscard]] std::optional<updater::Installed> take_installed_update(App::Impl& impl);
 
 }  // namespace kestrune::shell
