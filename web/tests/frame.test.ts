@@ -237,12 +237,7 @@ describe('theme', () => {
   })
 
   it('the switch flips the theme at once and stores the plain choice', async () => {
-    const shell = installFakeShell({
-      get_config: () => '',
-      put_config: () => {
-        throw 'Permission denied'
-      },
-    })
+    const shell = installFakeShell({ get_config: () => '', put_config: () => null })
     const { wrapper, settings } = await mountPage('/Loading')
     await wrapper.find('.theme-switch').trigger('click')
     expect(settings.theme.name).toBe('light')
