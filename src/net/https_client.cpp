@@ -155,6 +155,43 @@ Result<std::unique_ptr<HttpsClient>> HttpsClient::create(HttpsClientOptions opti
 
 namespace {
 
+// The transfer handles of one thread, reused by its next request: making a fresh easy and
+// multi handle (the multi's wake-up socket pair included) costs more than a request over a
+// kept-alive loopback connection. Between transfers a handle holds no option and no share,
+// so a client may go away while threads keep their handles.
+struct ThreadHandles {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    bool busy = false;  // a transfer runs on them (a callback may start another one)
+
+    ThreadHandles() = default;
+    ThreadHandles(const ThreadHandles&) = delete;
+    ThreadHandles& operator=(const ThreadHandles&) = delete;
+    ~ThreadHandles() {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+};
+
+thread_local ThreadHandles t_handles;
+
+// The thread's handles, or fresh ones in `own` while the thread's are busy.
+bool take_handles(ThreadHandles& own, ThreadHandles*& used) {
+    used = t_handles.busy ? &own : &t_handles;
+    if (used->easy == nullptr) used->easy = curl_easy_init();
+    if (used->multi == nullptr) used->multi = curl_multi_init();
+    if (used->easy == nullptr || used->multi == nullptr) return false;
+    used->busy = true;
+    return true;
+}
+
+void give_back(ThreadHandles& used) {
+    // Forgets every option (pointers into this call's frame among them) and the share.
+    curl_easy_reset(used.easy);
+    curl_easy_setopt(used.easy, CURLOPT_SHARE, nullptr);
+    used.busy = false;
+}
+
 HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& request, HttpsMethod method,
                        std::stop_token stop, const ProgressFn& progress) {
     const HttpsClientOptions& options = shared.options;
@@ -167,15 +204,15 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
         t.response.error = std::move(checked).error();
         return std::move(t.response);
     }
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
-    if (easy == nullptr || multi == nullptr) {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+    ThreadHandles own;
+    ThreadHandles* handles = nullptr;
+    if (!take_handles(own, handles)) {
         t.response.outcome = HttpsResponse::Outcome::BadRequest;
         t.response.error = "cannot create a transfer";
         return std::move(t.response);
     }
+    CURL* easy = handles->easy;
+    CURLM* multi = handles->multi;
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
@@ -293,9 +330,8 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
         if (!t.head_done && !r.body_over_cap) r.status = 0;
     }
 
+    give_back(*handles);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
-    curl_multi_cleanup(multi);
     return std::move(t.response);
 }
 
