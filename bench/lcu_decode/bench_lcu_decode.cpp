@@ -82,6 +82,8 @@ double seconds(F&& f) {
     return took.count();
 }
 
+constexpr int kPassesPerSample = 4;
+
 struct Spread {
     double min, median, max;
 };
@@ -167,10 +169,17 @@ int main(int argc, char** argv) {
     std::vector<double> typed_rate, dom_rate, tree_rate, over_dom, over_tree;
     for (int r = 0; r < rounds; ++r) {
         double typed = 0, dom = 0, tree = 0;
+        // A sample is a few passes, long enough for the clock and short enough to pair well.
+        const auto sample = [](auto& pass) {
+            return seconds([&] {
+                       for (int i = 0; i < kPassesPerSample; ++i) pass();
+                   }) /
+                   kPassesPerSample;
+        };
         for (int k = 0; k < 3; ++k) switch ((r + k) % 3) {
-                case 0: typed = seconds(typed_pass); break;
-                case 1: dom = seconds(dom_pass); break;
-                default: tree = seconds(tree_pass); break;
+                case 0: typed = sample(typed_pass); break;
+                case 1: dom = sample(dom_pass); break;
+                default: tree = sample(tree_pass); break;
             }
         typed_rate.push_back(mb / typed);
         dom_rate.push_back(mb / dom);
