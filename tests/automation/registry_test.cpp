@@ -220,8 +220,12 @@ TEST_F(Registry, PutConfigSwitchesTheTask) {
     start_automation_system();
     ASSERT_TRUE(test::call_command("put_config", {{"key", kBanSwitch}, {"value", {{"value", true}}}}));
     EXPECT_TRUE(manager().has_task("ban_champion"));
+    // The stopped task is forgotten by the registry; its thread may still be in a client
+    // request, which must end before the client and its connections go.
+    TaskHandle task = handle("ban_champion");
     ASSERT_TRUE(test::call_command("put_config", {{"key", kBanSwitch}, {"value", {{"value", false}}}}));
     EXPECT_FALSE(manager().has_task("ban_champion"));
+    task.join();
     std::filesystem::current_path(old);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

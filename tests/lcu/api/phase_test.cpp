@@ -27,7 +27,7 @@ protected:
 }  // namespace
 
 TEST_F(PhaseTest, JsonStringBecomesItsText) {
-    client().set_document(kPhasePath, test::shared_fixture("lcu-more/gameflow-phase/jeff99955LCU-ar-event209.json"));
+    client().set_document(kPhasePath, test::project_fixture("lcu/gameflow-phase/champ-select.json"));
     const auto phase = api::fetch_gameflow_phase();
     ASSERT_TRUE(phase.has_value()) << phase.error();
     EXPECT_EQ(*phase, "ChampSelect");
