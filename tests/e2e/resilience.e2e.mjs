@@ -114,17 +114,26 @@ describe('the content-security policy', () => {
 
 describe('the web process', () => {
   // Last: the driver's session ends with the web process it drove, so nothing runs after it.
-  test('killed, it comes back with the page, which answers a command', async () => {
+  // Killed five times, each a few seconds after the page came back (not a page that dies as
+  // it loads): every time it comes back with the page, which answers a command.
+  test('killed again and again, it comes back each time', async () => {
     const probe = `probe-${Date.now()}`;
     await browser.execute((p) => window.localStorage.setItem('kestrune-e2e-reload-probe', p), probe);
-    const before = webProcesses();
-    assert.ok(before.length > 0, 'no web process found');
-    for (const pid of before) process.kill(pid, 'SIGKILL');
     const config = join(session.home, 'config.yaml');
-    const deadline = Date.now() + 15000;
-    while (Date.now() < deadline && !(existsSync(config) && readFileSync(config, 'utf8').includes(probe)))
-      await new Promise((r) => setTimeout(r, 100));
-    assert.ok(existsSync(config) && readFileSync(config, 'utf8').includes(probe), 'the page came back and stored the probe');
-    assert.ok(webProcesses().some((p) => !before.includes(p)), 'a new web process runs the page');
+    const stored = (loads) => existsSync(config) && readFileSync(config, 'utf8').includes(`${probe} ${loads}`);
+    let killed = [];
+    for (let loads = 1; loads <= 5; loads++) {
+      const before = webProcesses();
+      assert.ok(before.length > 0, 'no web process found');
+      assert.ok(before.every((p) => !killed.includes(p)), 'a killed web process still runs');
+      for (const pid of before) process.kill(pid, 'SIGKILL');
+      killed = before;
+      const start = Date.now();
+      // Far beyond the second or so a reload takes, and far below the minute a throttled one waits.
+      while (Date.now() - start < 15000 && !stored(loads)) await new Promise((r) => setTimeout(r, 50));
+      assert.ok(stored(loads), `the page came back after kill ${loads} and stored the probe`);
+      console.log(`kill ${loads}: the page was back in ${Date.now() - start} ms`);
+      if (loads < 5) await new Promise((r) => setTimeout(r, 6000));
+    }
   });
 });
