@@ -23,7 +23,8 @@
   };
 
   document.getElementById('titlebar').addEventListener('mousedown', function (e) {
-    if (e.button === 0 && e.target.tagName !== 'BUTTON') invoke('plugin:window|start_dragging');
+    if (e.button !== 0 || e.target.tagName === 'BUTTON') return;
+    invoke(e.detail === 2 ? 'plugin:window|toggle_maximize' : 'plugin:window|start_dragging');
   });
   document.getElementById('minimize').onclick = function () { invoke('plugin:window|minimize'); };
   document.getElementById('maximize').onclick = function () { invoke('plugin:window|toggle_maximize'); };
