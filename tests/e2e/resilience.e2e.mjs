@@ -83,6 +83,30 @@ describe('the bridge bounds', () => {
       assert.equal(got, 'rejected invalid args: a bridge message may nest at most 131 levels', `${depth} deep`);
       assert.deepEqual(await invoke('plugin:app|version'), { ok: true, value: '1.6.6' });
     }
+    // Past the page's wrapper: the handler type's own postMessage, in this frame and in a
+    // frame of the page's own, where WebKit's copy of such a message would end the web process.
+    for (const route of ['prototype', 'frame']) {
+      for (const depth of [30000, 50000]) {
+        const got = await browser.executeAsync((r, d, done) => {
+          let v = [];
+          for (let i = 1; i < d; i++) v = [v];
+          const ipc = window.webkit.messageHandlers.ipc;
+          let realm = window;
+          if (r === 'frame') {
+            const frame = document.createElement('iframe');
+            document.body.appendChild(frame);
+            realm = frame.contentWindow;
+          }
+          const post = Object.getPrototypeOf(realm.webkit.messageHandlers.ipc).postMessage;
+          setTimeout(() => done('no answer in 5 s'), 5000);
+          // An error made in the frame is no Error of this window.
+          post.call(ipc, { cmd: 'get_config', args: { key: v } }).then(
+            () => done('resolved'), (e) => done(`rejected ${e && typeof e.message === 'string' ? e.message : String(e)}`));
+        }, route, depth).catch((e) => `the page is gone: ${e.message.slice(0, 60)}`);
+        assert.equal(got, 'rejected invalid args: a bridge message may nest at most 131 levels', `${route}, ${depth} deep`);
+      }
+      assert.deepEqual(await invoke('plugin:app|version'), { ok: true, value: '1.6.6' });
+    }
     const large = await browser.executeAsync((done) => {
       window.testPage.invoke('get_config', { key: 'x'.repeat(100 * 1000 * 1000) }).then(
         () => done('resolved'), (e) => done(e instanceof Error ? e.message : String(e)));
