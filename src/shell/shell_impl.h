@@ -4,10 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +15,7 @@
 
 #include "ipc/events.h"
 #include "ipc/invocation.h"
+#include "shell/page_reloads.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
 #include "updater/install.h"
@@ -56,9 +55,8 @@ struct App::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     LastPress last_press;
-    // When the page was loaded again after its web process ended (within the last minute).
-    static constexpr std::size_t kMaxPageReloads = 3;
-    std::deque<std::chrono::steady_clock::time_point> page_reloads;
+    std::vector<GtkWidget*> resize_edges;  // shown while the window is not maximized
+    PageReloads page_reloads;
     bool reload_pending = false;
     std::shared_ptr<UpdaterService> updater;  // made on the first updater operation
     std::filesystem::path executable;         // read at start: an update renames over it

@@ -202,6 +202,22 @@ describe('title bar', () => {
     ])
   })
 
+  it('a double click on it toggles maximized; on a control it does not', async () => {
+    const shell = installFakeShell({ get_config: () => '' })
+    const { wrapper } = await mountPage('/Loading')
+    for (const at of ['.title', '.logo', 'input[placeholder="输入召唤师"]', '.window-button']) {
+      await wrapper.find(at).trigger('mousedown', { button: 0, detail: 1 })
+      await wrapper.find(at).trigger('mousedown', { button: 0, detail: 2 })
+    }
+    await settle()
+    expect(shell.calls.map((c) => c.cmd).filter((c) => c.startsWith('plugin:'))).toEqual([
+      'plugin:window|start_dragging',
+      'plugin:window|toggle_maximize',
+      'plugin:window|start_dragging',
+      'plugin:window|toggle_maximize',
+    ])
+  })
+
   it('the project button goes to the opener service', async () => {
     const shell = installFakeShell({ get_config: () => '', 'plugin:opener|open_url': () => null })
     const { wrapper } = await mountPage('/Loading')

@@ -231,6 +231,21 @@ describe('the tag rules editor', () => {
     ])
   })
 
+  it('the library\'s own texts are Chinese: an empty mode list and the delete confirmation', async () => {
+    backend()
+    const page = await open('/Settings/Tags')
+    await until(() => expect(page.findAll('tbody tr')).toHaveLength(2))
+    await page.find('.delete-rule').trigger('click')
+    await until(() => expect(document.querySelector('.n-popconfirm__action')).not.toBeNull())
+    const actions = [...document.querySelectorAll('.n-popconfirm__action button')].map((b) => b.textContent?.trim())
+    expect(actions).toEqual(['取消', '确认'])
+    await page.find('.new-rule').trigger('click')
+    await until(() => expect(document.querySelector('.rule-editor')).not.toBeNull())
+    ;(document.querySelectorAll('.rule-editor .n-radio input')[1] as HTMLInputElement).click()
+    await until(() => expect(document.querySelector('.rule-modes')).not.toBeNull())
+    expect(document.querySelector('.rule-modes .n-base-selection-placeholder')?.textContent?.trim()).toBe('请选择')
+  })
+
   it('a failed load says so', async () => {
     backend({
       get_all_tag_configs: () => {
