@@ -6,15 +6,13 @@
 #include <fmt/format.h>
 
 #include "core/runtime.h"
-#include "fandom/aram_balance_json.h"
 #include "fandom/fetch.h"
 #include "state/app_state.h"
 
 namespace kestrune::fandom {
 
-Result<AramAnswer> get_aram_balance(AppHandle app, std::int32_t id) {
-    const auto record = app.state().aram_cache.get(id);
-    return AramAnswer{record ? aram_balance_json(*record) : "null"};
+Result<std::optional<AramBalance>> get_aram_balance(AppHandle app, std::int32_t id) {
+    return app.state().aram_cache.get(id);
 }
 
 Result<std::string> update_fandom_data(AppHandle app) {

@@ -40,18 +40,14 @@ namespace {
 
 constexpr int kAnswerFd = 3;
 constexpr std::size_t kMaxRecords = std::size_t{1} << 16;  // a real module holds a few hundred
-constexpr std::size_t kRecordBytes = 1 + 4 + 2 + 10 * 8;
 constexpr std::size_t kMaxErrorBytes = 16 * 1024;
-constexpr std::size_t kMaxAnswerBytes = 1 + kMaxRecords * kRecordBytes + 1 + 5 + kMaxErrorBytes;
 constexpr std::size_t kMaxPageBytes = std::size_t{256} << 20;  // three times the fetch's body cap and more
 // The child's own deadline ends the module first, with its own text, unless C code holds it.
 constexpr auto kKillGrace = std::chrono::seconds(1);
 
-constexpr std::array<std::optional<double> AramBalance::*, 10> kFields = {
-    &AramBalance::dmg_dealt,      &AramBalance::dmg_taken,  &AramBalance::healing,      &AramBalance::shielding,
-    &AramBalance::ability_haste,  &AramBalance::mana_regen, &AramBalance::energy_regen, &AramBalance::attack_speed,
-    &AramBalance::movement_speed, &AramBalance::tenacity,
-};
+// One record's frame, and the longest whole answer.
+std::size_t record_bytes() { return 1 + 4 + 2 + aram_modifiers().size() * 8; }
+std::size_t max_answer_bytes() { return 1 + kMaxRecords * record_bytes() + 1 + 5 + kMaxErrorBytes; }
 
 std::string errno_text(int error) { return std::strerror(error); }
 
@@ -86,15 +82,16 @@ int answer_records(const AramBalanceMap& map) {
     if (map.size() > kMaxRecords)
         return answer_error(fmt::format("memory error: the module gave more than {} records", kMaxRecords));
     std::string frames;
-    frames.reserve(map.size() * kRecordBytes + 1);
+    frames.reserve(map.size() * record_bytes() + 1);
+    const auto keys = aram_modifiers();
     for (const auto& [id, record] : map) {
         frames += 'R';
         append(frames, id);
         std::uint16_t present = 0;
-        for (std::size_t i = 0; i < kFields.size(); ++i)
-            if (record.*kFields[i]) present = static_cast<std::uint16_t>(present | (1u << i));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (modifier(record, keys[i])) present = static_cast<std::uint16_t>(present | (1u << i));
         append(frames, present);
-        for (const auto field : kFields) append(frames, (record.*field).value_or(0.0));
+        for (const auto& key : keys) append(frames, modifier(record, key).value_or(0.0));
     }
     frames += 'D';
     return write_all(kAnswerFd, frames) ? 0 : 1;
@@ -216,16 +213,17 @@ std::optional<Result<AramBalanceMap>> read_answer(std::string_view in) {
         return Result<AramBalanceMap>(fail(decode_text(in, "UTF-8")));
     }
     AramBalanceMap map;
+    const auto keys = aram_modifiers();
     while (in.starts_with('R')) {
         in.remove_prefix(1);
         std::int32_t id = 0;
         std::uint16_t present = 0;
         if (!take(in, id) || !take(in, present)) return std::nullopt;
         AramBalance record;
-        for (std::size_t i = 0; i < kFields.size(); ++i) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
             double value = 0;
             if (!take(in, value)) return std::nullopt;
-            if (present & (1u << i)) record.*kFields[i] = value;
+            if (present & (1u << i)) modifier(record, keys[i]) = value;
         }
         map[id] = record;
     }
@@ -373,7 +371,7 @@ Result<AramBalanceMap> evaluate_wiki_page(std::string_view html, const PageEvalu
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;  // the child's end closes only as it exits
             answer.append(chunk, static_cast<std::size_t>(n));
-            if (answer.size() > kMaxAnswerBytes) {
+            if (answer.size() > max_answer_bytes()) {
                 child.kill_and_reap();
                 return fail(fmt::format("memory error: the module gave more than {} records", kMaxRecords));
             }
