@@ -56,9 +56,9 @@ void write_integer(Int v, std::string& out) {
 }
 
 // The shortest digits that read back to the same double, laid out as the page payloads' writer
-// lays them out (so a record and an event agree): plain decimals while the point is at most
-// 15 places right of the first digit or 3 places left of it, else "1.5e+21", "1e-07"; a
-// whole number with ".0" unless the record asks for it plain; null when not finite.
+// lays them out (so a record and an event agree): plain decimals for magnitudes from 1e-4 up
+// to below 1e15, else "1.5e+21", "1e-07"; a whole number with ".0" unless the record asks for
+// it plain; null when not finite.
 void write_float(double d, WholeFloats whole, std::string& out) {
     if (!std::isfinite(d)) {
         out += "null";
@@ -113,16 +113,6 @@ void write_float(double d, WholeFloats whole, std::string& out) {
 }
 
 // `whole`: the form of the record that holds the value.
-void encode_value(const TypeDesc* type, const void* value, WholeFloats whole, std::string& out);
-
-}  // namespace
-
-void encode_into(const TypeDesc* type, const void* value, std::string& out) {
-    encode_value(type, value, WholeFloats::WithFraction, out);
-}
-
-namespace {
-
 void encode_value(const TypeDesc* type, const void* value, WholeFloats whole, std::string& out) {
     void* v = const_cast<void*>(value);  // the accessors are shared with the decoder; nothing is written
     switch (type->kind) {
@@ -200,5 +190,9 @@ void encode_value(const TypeDesc* type, const void* value, WholeFloats whole, st
 }
 
 }  // namespace
+
+void encode_into(const TypeDesc* type, const void* value, std::string& out) {
+    encode_value(type, value, WholeFloats::WithFraction, out);
+}
 
 }  // namespace kestrune::record::detail
