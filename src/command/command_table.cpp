@@ -7,13 +7,13 @@
 #include "analysis/match_history/match_history.h"
 #include "analysis/match_history/rank.h"
 #include "analysis/user_tag/player_tag.h"
+#include "command/aram.h"
 #include "command/binding.h"
 #include "command/config.h"
 #include "command/dispatcher.h"
 #include "command/session.h"
 #include "command/tag_rules.h"
 #include "command/user_tag.h"
-#include "fandom/aram_commands.h"
 #include "lcu/api/summoner.h"
 
 namespace kestrune::command {
@@ -52,8 +52,8 @@ std::span<const CommandRow> command_table() {
         rows.push_back(ordered_command<save_tag_configs>("save_tag_configs", {"configs"}));
         rows.push_back(async_command<get_session_data>("get_session_data", {"appHandle"}));
         // The cache only: never behind client requests.
-        rows.push_back(local_command<fandom::get_aram_balance>("get_aram_balance", {"state", "id"}));
-        rows.push_back(async_command<fandom::update_fandom_data>("update_fandom_data", {"state"}));
+        rows.push_back(local_command<get_aram_balance>("get_aram_balance", {"state", "id"}));
+        rows.push_back(async_command<update_fandom_data>("update_fandom_data", {"state"}));
         return rows;
     }();
     return table;
