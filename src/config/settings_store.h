@@ -4,6 +4,7 @@
 // write stored, told to the listeners, announced on standard output and written to the
 // file whole. One process-wide store works over "config.yaml"; tests make their own.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -41,6 +42,9 @@ public:
 
     void register_listener(ConfigListener listener);
 
+    // True once the file has been read: from then on a read is a look-up in memory.
+    [[nodiscard]] bool loaded() const { return loaded_.load(std::memory_order_acquire); }
+
 private:
     void ensure_initialized();
     void init_config_cache();
@@ -50,6 +54,7 @@ private:
     std::filesystem::path path_;
 
     std::once_flag once_;
+    std::atomic<bool> loaded_{false};
     std::shared_mutex cache_mutex_;
     Document config_cache_;
     Document pending_;  // written to the cache but not yet carried to the file by a snapshot
