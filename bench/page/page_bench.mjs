@@ -246,11 +246,24 @@ async function withClientRunning(work) {
     const acceleration = opts.acceleration || program.acceleration();
     if (!acceleration) throw new Error('the program did not say which compositing it chose');
     bare = startBareWindow(home, await recordSnapshot(browser), acceleration);
-    const config = await roundTrips(browser, 'get_config', { key: 'theme' }, 1000);
     // The page's clock ticks in whole milliseconds: a call's own time reads as 0 or 1, so the
-    // figure is the whole batch over its count.
-    r.getConfig = config.total / config.times.length;
-    r.bareReply = await bareReplyRoundTrip(1000);
+    // figure is the whole batch over its count. Batches of the bare reply handler take turns
+    // with the program's, so a busy moment of the machine falls on both alike.
+    const replies = await startReplyHandler();
+    const [configs, bares] = [[], []];
+    try {
+      for (let round = 0; round < 5; round++) {
+        const config = await roundTrips(browser, 'get_config', { key: 'theme' }, 1000);
+        configs.push(config.total / config.times.length);
+        const bare = await roundTrips(replies.browser, 'get_config', { key: 'theme' }, 1000);
+        bares.push(bare.total / bare.times.length);
+      }
+    } finally {
+      await replies.stop();
+    }
+    r.getConfig = median(configs);
+    r.bareReply = median(bares);
+    r.replyRatio = median(configs.map((c, i) => c / bares[i]));
     let best = null;
     for (const end of [9, 19, 49]) {
       const one = await roundTrips(browser, 'get_match_history_by_name', { name: ME, begIndex: 0, endIndex: end }, 1);
@@ -299,16 +312,27 @@ async function clientArrives() {
 
 // ---- the waiting views: no client, the loading view, minimised, and the automation ----
 
-// The bare window's own reply handler, timed from a page of its own: the floor of a command's
-// round trip through the web view.
-async function bareReplyRoundTrip(count) {
-  const child = spawn(BARE, ['--reply-round-trips', String(count)], {
-    env: { ...process.env, KESTRUNE_ACCELERATION: opts.acceleration || 'off' }, stdio: ['ignore', 'pipe', 'ignore'] });
-  let out = '';
-  child.stdout.on('data', (d) => { out += d; });
-  await new Promise((r) => child.once('exit', r));
-  const m = out.match(/reply round trip ms: ([\d.]+)/);
-  return m ? Number(m[1]) : NaN;
+// The bare window with a reply handler that answers at once, driven like the program: the
+// floor of a command's round trip through the web view.
+async function startReplyHandler() {
+  const port = await freePort();
+  const env = { ...process.env, KESTRUNE_ACCELERATION: opts.acceleration || 'off' };
+  const driver = spawn(DRIVER, [`--port=${port}`], { env, stdio: 'ignore', detached: true });
+  for (let i = 0; i < 200; i++) {
+    try { if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break; } catch { /* not yet */ }
+    await sleep(50);
+  }
+  const browser = await remote({ hostname: '127.0.0.1', port, logLevel: 'silent', connectionRetryCount: 0,
+    capabilities: { 'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': { binary: BARE, args: ['--reply-handler', '--automation'] } } });
+  await roundTrips(browser, 'get_config', { key: 'theme' }, 50);  // warm
+  const stop = async () => {
+    try { await browser.deleteSession(); } catch { /* ended */ }
+    try { process.kill(-driver.pid, 'SIGTERM'); } catch { /* ended */ }
+    await sleep(300);
+    try { process.kill(-driver.pid, 'SIGKILL'); } catch { /* ended */ }
+  };
+  return { browser, stop };
 }
 
 const SWITCHES = ['startMatchSwitch', 'acceptMatchSwitch', 'banChampionSwitch', 'pickChampionSwitch'];
@@ -392,9 +416,9 @@ for (let run = 1; run <= opts.runs; run++) {
   add('exec → first paint (loading view), ms', a.firstPaint);
   add('exec → record complete, client running, ms', a.recordFromExec);
   add('client appears → record complete, ms', appears);
-  add('get_config round trip (mean of 1000 calls), ms', a.getConfig);
-  add('  bare reply handler, same run (mean of 1000 calls), ms', a.bareReply);
-  add('  get_config ÷ bare reply handler', a.getConfig / a.bareReply);
+  add('get_config round trip (mean of 1000 calls, median of 5), ms', a.getConfig);
+  add('  bare reply handler, same run (likewise), ms', a.bareReply);
+  add('  get_config ÷ bare reply handler, batch by batch', a.replyRatio);
   add(`match history round trip (${a.historyKiB.toFixed(0)} KiB, median of 100), ms`, a.history);
   add(`match history round trip (${a.historyKiB.toFixed(0)} KiB, mean of 100), ms`, a.historyMean);
   add(`idle CPU, all processes, ${opts.idle} s, % of one core`, a.idleCpu);
