@@ -54,6 +54,7 @@ void Store::init_config_cache() {
         keep_aside_before_write_ = loaded.stamp.has_value();
     }
     KLOG_INFO(kTarget, "Config cache initialized");
+    loaded_.store(true, std::memory_order_release);
 }
 
 Value Store::get(std::string_view key) {

@@ -6,6 +6,7 @@
 // value that is not on disk. One process-wide store works over "config.yaml"; tests make
 // their own.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,9 @@ public:
 
     void register_listener(ConfigListener listener);
 
+    // True once the file has been read: from then on a read is a look-up in memory.
+    [[nodiscard]] bool loaded() const { return loaded_.load(std::memory_order_acquire); }
+
 private:
     // A value written to the cache but not yet carried to the file by a snapshot.
     struct Pending {
@@ -66,6 +70,7 @@ private:
     std::filesystem::path path_;
 
     std::once_flag once_;
+    std::atomic<bool> loaded_{false};
     std::shared_mutex cache_mutex_;  // guards the four fields below
     Document config_cache_;
     PendingMap pending_;

@@ -135,18 +135,26 @@ struct PendingReply {
     JSCContext* js_context;
 };
 
+void send_reply(const PendingReply& pending, const Result<std::string>& result) {
+    if (result) {
+        JSCValue* value = jsc_value_new_string(pending.js_context, result->c_str());
+        webkit_script_message_reply_return_value(pending.reply, value);
+        g_object_unref(value);
+    } else {
+        webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
+    }
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.js_context);
+}
+
+// An answer given on the main loop (a read of memory, a refusal) goes back at once; one from
+// a worker is handed to the main loop first.
 void answer_on_ui(PendingReply pending, Result<std::string> result) {
-    post_to_ui([pending, result = std::move(result)] {
-        if (result) {
-            JSCValue* value = jsc_value_new_string(pending.js_context, result->c_str());
-            webkit_script_message_reply_return_value(pending.reply, value);
-            g_object_unref(value);
-        } else {
-            webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
-        }
-        webkit_script_message_reply_unref(pending.reply);
-        g_object_unref(pending.js_context);
-    });
+    if (on_ui_thread()) {
+        send_reply(pending, result);
+        return;
+    }
+    post_to_ui([pending, result = std::move(result)] { send_reply(pending, result); });
 }
 
 // The JSON of a script value, or a discarded value when it has none or it does not parse:
