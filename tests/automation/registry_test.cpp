@@ -7,6 +7,7 @@
 #include "automation/automation_fixture.h"
 #include "automation/task_registry.h"
 #include "command/command_call.h"
+#include "lcu/api/phase.h"
 
 namespace kestrune::automation {
 namespace {
@@ -47,6 +48,11 @@ protected:
     }
     bool seen(std::string_view method, std::string_view path, std::size_t n = 1) {
         return test::eventually([&] { return count(method, path) >= n; });
+    }
+    // A task's phase read has stored `phase`. The client logs a request before it answers,
+    // so a request seen may still read a phase set after it, and be stored after the clock moves.
+    static bool phase_stored(std::string_view phase) {
+        return test::eventually([&] { return lcu::api::phase_cache().get() == phase; });
     }
 };
 
@@ -158,7 +164,7 @@ TEST_F(Registry, TheAcceptGoesOutWithinOneTickOfTheNewPhaseBeingRead) {
     client().set_phase("Lobby");
     start_automation_system(store());
     put(kAcceptSwitch, Value(true));
-    ASSERT_TRUE(seen("GET", kPhasePath));
+    ASSERT_TRUE(phase_stored("Lobby"));  // before the clock moves: its 2 seconds count from now
     client().set_phase("ReadyCheck");
     EXPECT_EQ(count("POST", kAcceptPath), 0u);
     // The phase cache's 2 seconds, then one tick: the ticks of the burst read the fresh phase.
