@@ -67,12 +67,11 @@ TEST_F(Registry, StartUpStartsTheTasksWhoseSwitchIsOnInTheirOrder) {
     EXPECT_TRUE(manager().has_task("accept_match"));
     EXPECT_FALSE(manager().has_task("ban_champion"));
     EXPECT_FALSE(manager().has_task("pick_champion"));
-    auto rows = test::automation_rows(log);
-    // The tasks' own lines come in at any point; only the start-up's order is fixed.
-    std::erase_if(rows, [](const LogRow& r) {
-        return r.message.starts_with("Task '") ||
-               (r.message.starts_with("Starting ") && !r.message.starts_with("Starting automation task"));
-    });
+    // The tasks' own lines (their bodies' and the registry's from their threads) come in at
+    // any point; only the start-up's order is fixed.
+    constexpr std::array<std::string_view, 2> kStartUpFiles{"automation_system.cpp", "task_registry.cpp"};
+    auto rows = test::automation_rows(log, kStartUpFiles);
+    std::erase_if(rows, [](const LogRow& r) { return r.message.starts_with("Task '"); });
     const LogTable expected{
         {"INFO", "========== Starting Automation System =========="},
         {"INFO", "Initializing automation tasks"},
