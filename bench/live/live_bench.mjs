@@ -275,6 +275,15 @@ async function fillRun(games) {
     await sleep(opts.idle * 1000);
     r.idleAll = ((cpuSeconds(tree(pid)) - a0) / opts.idle) * 100;
     r.idleWeb = ((cpuSeconds(web) - rw0) / opts.idle) * 100;
+    // The same page with the poll going on but runs that find no game: what the events of a
+    // run cost the page, against what the page costs by itself.
+    await client.call('PUT', '/phase', 'Lobby');
+    await sleep(5000);
+    const lw0 = cpuSeconds(web);
+    await sleep(opts.idle * 1000);
+    r.idleWebNoGame = ((cpuSeconds(web) - lw0) / opts.idle) * 100;
+    await client.call('PUT', '/phase', 'InProgress');
+    await sleep(10000);
     if (opts.soak > 0 && games === GAMES[GAMES.length - 1]) {
       r.soak = [];
       const t = Date.now();
@@ -342,6 +351,7 @@ for (let run = 1; run <= opts.runs; run++) {
     add(`${g} games/player: most requests in flight`, r.inFlight);
     add(`${g} games/player: resting CPU, all processes, % of a core`, r.idleAll);
     add(`${g} games/player: resting CPU, web process, % of a core`, r.idleWeb);
+    add(`${g} games/player: resting CPU, web process, runs out of game, %`, r.idleWebNoGame);
     if (r.soak) soak = r.soak;
     console.error(`run ${run}/${opts.runs}, ${g} games done`);
   }

@@ -232,6 +232,9 @@ describe('live-game page', () => {
   // A player whom the client does not know: its summoner look-up fails in every run. Its card
   // says so in its seat, and neither it nor any other card changes over three polls.
   test('a player who cannot be looked up keeps a stable card across three polls', async () => {
+    await browser.setWindowRect(0, 0, 1200, 800);
+    await browser.waitUntil(async () => (await browser.execute(() => window.innerWidth)) === 1200,
+      { timeout: 10000, timeoutMsg: 'the window never became 1200 wide' });
     const session = sceneDocuments().get('lol-gameflow/v1/session');
     const unknown = 'dead0000-0000-5000-8000-000000000000';
     session.gameData.teamTwo[4].puuid = unknown;

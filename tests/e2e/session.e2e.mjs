@@ -139,5 +139,6 @@ test('a hung player costs the run once and the polls start no second run', { tim
   assert.ok(history.length <= 3, `${history.length} requests for the hung history`);
   const analysis = /^\/lol-(match-history|ranked|summoner\/v2)\//;
   const overlapping = requests.filter((q) => analysis.test(q.path) && q.in_flight > 1);
-  assert.deepEqual(overlapping.map((q) => [q.path, q.in_flight]), []);
+  assert.deepEqual(overlapping.map((q) => [q.path, q.in_flight]), [],
+    requests.map((q) => `${q.path} ${q.in_flight} ${q.connection}`).join('\n'));
 });

@@ -25,18 +25,29 @@ export function teamOf(value: unknown): Team {
   return Array.isArray(value) ? (value as Team) : []
 }
 
-/** Equal in every field; members named `skip` are left out of the comparison. */
+/**
+ * Equal in every field; members named `skip` are left out of the comparison. Every
+ * poll's records go through it, so it walks them without building anything.
+ */
 export function deepEqual(a: unknown, b: unknown, skip?: string): boolean {
   if (Object.is(a, b)) return true
   if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false
-  if (Array.isArray(a) !== Array.isArray(b)) return false
-  const keysA = Object.keys(a).filter((key) => key !== skip)
-  const keysB = Object.keys(b).filter((key) => key !== skip)
-  if (keysA.length !== keysB.length) return false
-  return keysA.every(
-    (key) =>
-      Object.hasOwn(b, key) && deepEqual((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key], skip),
-  )
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false
+    for (let i = 0; i < a.length; i++) if (!deepEqual(a[i], b[i], skip)) return false
+    return true
+  }
+  if (Array.isArray(b)) return false
+  const x = a as Record<string, unknown>
+  const y = b as Record<string, unknown>
+  let members = 0
+  for (const key in x) {
+    if (!Object.hasOwn(x, key) || key === skip) continue
+    if (!Object.hasOwn(y, key) || !deepEqual(x[key], y[key], skip)) return false
+    members++
+  }
+  for (const key in y) if (Object.hasOwn(y, key) && key !== skip) members--
+  return members === 0
 }
 
 // The players met in each game: sent with a player's update and dropped from the complete
@@ -48,11 +59,27 @@ export function sameShown(a: SessionSummoner, b: SessionSummoner): boolean {
   return deepEqual(a, b, UNSHOWN)
 }
 
-/** Puts `player` at `i` unless the record there is equal to it. */
+/**
+ * Puts `player` at `i` unless the record there shows the same. A new record of the
+ * same player keeps the parts of the old one that it carries unchanged (its games,
+ * say, when only the markers differ), so the parts of the card that show them are
+ * not drawn again.
+ */
 function place(team: Team, i: number, player: SessionSummoner): void {
-  if (i < team.length && sameShown(team[i], player)) return
-  if (i >= team.length) team.push(markRaw(player))
-  else team[i] = markRaw(player)
+  if (i >= team.length) {
+    team.push(markRaw(player))
+    return
+  }
+  const kept = team[i]
+  if (sameShown(kept, player)) return
+  if (samePlayer(kept, player)) {
+    const parts = player as unknown as Record<string, unknown>
+    const old = kept as unknown as Record<string, unknown>
+    for (const key of Object.keys(parts)) {
+      if (Object.hasOwn(old, key) && deepEqual(old[key], parts[key], UNSHOWN)) parts[key] = old[key]
+    }
+  }
+  team[i] = markRaw(player)
 }
 
 /** The overview of a run: new players replace, known ones keep their full record. */
