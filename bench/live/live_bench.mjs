@@ -191,6 +191,7 @@ async function startProgram(home, caFile) {
     capabilities: { browserName: 'kestrune-app', 'wdio:enforceWebDriverClassic': true,
       'webkitgtk:browserOptions': { binary: APP, args: ['--automation'] } } });
   const pid = programPid(driver.pid);
+  await browser.setTimeout({ script: 180000 });
   const stop = async () => {
     try { await browser.deleteSession(); } catch { /* ended */ }
     try { process.kill(-driver.pid, 'SIGTERM'); } catch { /* ended */ }
@@ -230,6 +231,15 @@ function cardsFilled(browser, want, games, skip = '') {
   }, want, games, skip);
 }
 
+// The page's moment of `want` filled cards; a page that never gets there is shown.
+async function filledOrTell(browser, want, games, skip = '') {
+  try {
+    return await cardsFilled(browser, want, games, skip);
+  } catch (e) {
+    throw new Error(`${want} cards of ${games} games never filled: ${JSON.stringify(await cards(browser))}`, { cause: e });
+  }
+}
+
 async function withProgram(work) {
   const home = mkdtempSync(join(tmpdir(), 'kestrune-live-bench-'));
   const ca = join(home, 'root-ca.pem');
@@ -262,7 +272,7 @@ async function fillRun(games) {
     const web = webProcesses(pid);
     const [p0, w0] = [cpuSeconds([pid]), cpuSeconds(web)];
     const t0 = await browser.execute(() => { location.hash = '#/Gaming'; return Date.now(); });
-    const t1 = await cardsFilled(browser, 10, games);
+    const t1 = await filledOrTell(browser, 10, games);
     const r = { fill: (t1 - t0) / 1000, programCpu: cpuSeconds([pid]) - p0, webCpu: cpuSeconds(web) - w0 };
     const requests = (await client.call('GET', '/requests')).filter((q) => ANALYSIS.test(q.path));
     r.requests = requests.length;
@@ -321,7 +331,7 @@ async function hangRun() {
     await client.call('POST', '/rules', JSON.stringify({ action: 'delay', path: '', delay_ms: opts.delay }));
     await client.call('DELETE', '/requests');
     const t0 = await browser.execute(() => { location.hash = '#/Gaming'; return Date.now(); });
-    const nine = await cardsFilled(browser, 9, games, NAMES[2]);
+    const nine = await filledOrTell(browser, 9, games, NAMES[2]);
     let completed = NaN;
     const deadline = Date.now() + 240000;
     while (Date.now() < deadline) {
@@ -362,7 +372,7 @@ for (let run = 1; run <= opts['hang-runs']; run++) {
   add('hung history: open → run completed, s', h.completed);
   add('hung history: most runs in flight', h.runs);
   add('hung history: most client requests in flight', h.inFlight);
-  add('hung history: requests for the hung history', h.hungRequests);
+  add('hung history: requests naming the hung player (summoner, history, rank)', h.hungRequests);
   console.error(`hang run ${run} done`);
 }
 
