@@ -258,9 +258,9 @@ void configure(CURL* easy, CURLM* multi, const HttpsClient::Shared& shared, cons
     curl_easy_setopt(easy, CURLOPT_PROXY, "");  // and no proxy from the environment either
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
-    if (options.low_speed_time_ms > 0) {
+    if (options.low_speed_seconds > 0) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(options.low_speed_bytes, 1L));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (options.low_speed_time_ms + 999) / 1000);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
     }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
     if (options.max_redirects > 0) {
@@ -405,7 +405,8 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
 
 }  // namespace
 
-HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop, const ProgressFn& progress) const {
+HttpsResponse HttpsClient::perform_as_get(const HttpsRequest& request, std::stop_token stop,
+                                          const ProgressFn& progress) const {
     return transfer(*shared_, request, HttpsMethod::Get, std::move(stop), progress);
 }
 
