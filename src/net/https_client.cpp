@@ -243,10 +243,9 @@ struct TransferInputs {
     HeaderList headers;
 };
 
-void configure(CURL* easy, CURLM* multi, const HttpsClient::Shared& shared, const HttpsRequest& request,
-               HttpsMethod method, CURLU* url, Transfer& t, TransferInputs& in) {
+// The client's own options: its share, limits and root of trust.
+void configure_client(CURL* easy, CURLM* multi, const HttpsClient::Shared& shared, TransferInputs& in) {
     const HttpsClientOptions& options = shared.options;
-    curl_easy_setopt(easy, CURLOPT_CURLU, url);
     curl_easy_setopt(easy, CURLOPT_SHARE, shared.share);
     if (options.max_idle_connections > 0) {
         curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, options.max_idle_connections);
@@ -277,6 +276,12 @@ void configure(CURL* easy, CURLM* multi, const HttpsClient::Shared& shared, cons
     }
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, options.verify_host ? 2L : 0L);
+}
+
+// The request's address, credentials, headers and body, and the callbacks that fill `t`.
+void configure_request(CURL* easy, const HttpsRequest& request, HttpsMethod method, CURLU* url, Transfer& t,
+                       TransferInputs& in) {
+    curl_easy_setopt(easy, CURLOPT_CURLU, url);
     if (request.credentials) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(easy, CURLOPT_USERNAME, request.credentials->user.c_str());
@@ -298,7 +303,7 @@ void configure(CURL* easy, CURLM* multi, const HttpsClient::Shared& shared, cons
             in.headers.reset(head);
         }
     };
-    for (const auto& h : options.default_headers) append(h.c_str());
+    for (const auto& h : t.options->default_headers) append(h.c_str());
     for (const auto& h : request.headers) append(h.c_str());
     if (method != HttpsMethod::Get) {
         append("Expect:");  // the body goes at once, unasked
@@ -398,7 +403,8 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
         t.response.error = "cannot create a transfer";
         return std::move(t.response);
     }
-    configure(handles.easy(), handles.multi(), shared, request, method, url->get(), t, inputs);
+    configure_client(handles.easy(), handles.multi(), shared, inputs);
+    configure_request(handles.easy(), request, method, url->get(), t, inputs);
     classify(t, handles.easy(), run(handles.easy(), handles.multi(), stop), inputs.error_buffer);
     return std::move(t.response);
 }
