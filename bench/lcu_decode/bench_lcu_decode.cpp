@@ -1,8 +1,10 @@
-// Decodes a 20-game match history and the 20 game details into records, and parses
-// the same bytes with nlohmann::json::parse; prints the throughput of both, their
-// ratio, and what the typed decode allocates against the texts it keeps.
+// Decodes a 20-game match history and the 20 game details into records, and parses the
+// same bytes into RapidJSON's DOM and nlohmann's tree. The three are timed in turn inside
+// one loop (their order rotating each round), so a busy moment of the machine falls on all
+// of them; prints min/median/max throughput, the per-round ratios, and what the typed decode
+// allocates against the texts it keeps.
 //
-//   bench_lcu_decode [captured-fixtures-folder]   (build in Release for real figures)
+//   bench_lcu_decode [--rounds N] [captured-fixtures-folder]   (build in Release for real figures)
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +15,11 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
+#include <rapidjson/document.h>
 #include <nlohmann/json.hpp>
 
 #include "lcu/model/records.h"
@@ -71,21 +75,35 @@ std::size_t kept(const MatchHistory& h) {
 }
 
 template <class F>
-double best_seconds(int rounds, F&& f) {
-    double best = 1e9;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+double seconds(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+constexpr int kPassesPerSample = 4;
+
+struct Spread {
+    double min, median, max;
+};
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path captured = argc > 1 ? fs::path(argv[1]) : fs::path(KESTRUNE_SOURCE_DIR) / "../shared/fixtures/lcu";
+    int rounds = 30;
+    fs::path captured = fs::path(KESTRUNE_SOURCE_DIR) / "tests/fixtures/captured/lcu";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            captured = arg;
+    }
 
     // The history: the first 20 games of the captured 50-game window.
     nlohmann::ordered_json window = nlohmann::ordered_json::parse(read(captured / "match-history/window-0-49.json"));
@@ -124,9 +142,22 @@ int main(int argc, char** argv) {
         for (const auto& d : details) n += nlohmann::json::parse(d).size();
         if (n == 0) std::abort();
     };
+    const auto dom_pass = [&] {
+        std::size_t n = 0;
+        const auto parse = [&](const std::string& text) {
+            rapidjson::Document doc;
+            doc.Parse(text.data(), text.size());
+            if (doc.HasParseError() || !doc.IsObject()) std::abort();
+            n += doc.MemberCount();
+        };
+        parse(history);
+        for (const auto& d : details) parse(d);
+        if (n == 0) std::abort();
+    };
 
     typed_pass();
     tree_pass();
+    dom_pass();
     const std::size_t a0 = g_allocations, b0 = g_allocated_bytes;
     typed_pass();
     const std::size_t typed_allocs = g_allocations - a0, typed_alloc_bytes = g_allocated_bytes - b0;
@@ -134,16 +165,40 @@ int main(int argc, char** argv) {
     tree_pass();
     const std::size_t tree_allocs = g_allocations - a1, tree_alloc_bytes = g_allocated_bytes - b1;
 
-    const int rounds = 30;
-    const double typed = best_seconds(rounds, typed_pass);
-    const double tree = best_seconds(rounds, tree_pass);
     const double mb = static_cast<double>(bytes) / 1e6;
+    std::vector<double> typed_rate, dom_rate, tree_rate, over_dom, over_tree;
+    for (int r = 0; r < rounds; ++r) {
+        double typed = 0, dom = 0, tree = 0;
+        // A sample is a few passes, long enough for the clock and short enough to pair well.
+        const auto sample = [](auto& pass) {
+            return seconds([&] {
+                       for (int i = 0; i < kPassesPerSample; ++i) pass();
+                   }) /
+                   kPassesPerSample;
+        };
+        for (int k = 0; k < 3; ++k) switch ((r + k) % 3) {
+                case 0: typed = sample(typed_pass); break;
+                case 1: dom = sample(dom_pass); break;
+                default: tree = sample(tree_pass); break;
+            }
+        typed_rate.push_back(mb / typed);
+        dom_rate.push_back(mb / dom);
+        tree_rate.push_back(mb / tree);
+        over_dom.push_back(dom / typed);
+        over_tree.push_back(tree / typed);
+    }
 
-    fmt::print("input: 1 history of 20 games + 20 game details, {:.2f} MB\n", mb);
-    fmt::print("decode_document (typed records): {:8.1f} MB/s  ({:.2f} ms per pass)\n", mb / typed, typed * 1e3);
-    fmt::print("nlohmann::json::parse (tree):    {:8.1f} MB/s  ({:.2f} ms per pass)\n", mb / tree, tree * 1e3);
-    fmt::print("ratio typed/tree: {:.2f}x (target at least 3x)\n", tree / typed);
-    fmt::print("allocations per pass: typed {} ({:.2f} MB), tree {} ({:.2f} MB)\n", typed_allocs,
+    fmt::print("input: 1 history of 20 games + 20 game details, {:.2f} MB; {} rounds, the three in turn\n", mb, rounds);
+    fmt::print("{:<44}{:>9}{:>9}{:>9}\n", "figure", "min", "median", "max");
+    const auto row = [](std::string_view name, const Spread& s, std::string_view unit) {
+        fmt::print("{:<44}{:>9.2f}{:>9.2f}{:>9.2f}  {}\n", name, s.min, s.median, s.max, unit);
+    };
+    row("decode_document (typed records)", spread(typed_rate), "MB/s");
+    row("rapidjson::Document::Parse (DOM)", spread(dom_rate), "MB/s");
+    row("nlohmann::json::parse (tree)", spread(tree_rate), "MB/s");
+    row("ratio typed / RapidJSON DOM, same round", spread(over_dom), "x");
+    row("ratio typed / nlohmann, same round", spread(over_tree), "x (target at least 3x)");
+    fmt::print("allocations per pass: typed {} ({:.2f} MB), nlohmann {} ({:.2f} MB)\n", typed_allocs,
                typed_alloc_bytes / 1e6, tree_allocs, tree_alloc_bytes / 1e6);
     fmt::print("typed decode keeps {:.2f} MB in records; it allocates {:.2f}x that, {:.2f}x the input\n",
                kept_bytes / 1e6, static_cast<double>(typed_alloc_bytes) / static_cast<double>(kept_bytes),

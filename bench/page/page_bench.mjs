@@ -4,7 +4,7 @@
 //   node page_bench.mjs --build <release build> [--runs 5] [--idle 60] [--settle 15] [--acceleration on|off]
 // Run it through bench/page/run, which gives it a display and a process list of its own.
 
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
@@ -247,10 +247,24 @@ async function withClientRunning(work) {
     const acceleration = opts.acceleration || program.acceleration();
     if (!acceleration) throw new Error('the program did not say which compositing it chose');
     bare = startBareWindow(home, await recordSnapshot(browser), acceleration);
-    const config = await roundTrips(browser, 'get_config', { key: 'theme' }, 1000);
     // The page's clock ticks in whole milliseconds: a call's own time reads as 0 or 1, so the
-    // figure is the whole batch over its count.
-    r.getConfig = config.total / config.times.length;
+    // figure is the whole batch over its count. Batches of the bare reply handler take turns
+    // with the program's, so a busy moment of the machine falls on both alike.
+    const replies = await startReplyHandler();
+    const [configs, bares] = [[], []];
+    try {
+      for (let round = 0; round < 5; round++) {
+        const config = await roundTrips(browser, 'get_config', { key: 'theme' }, 1000);
+        configs.push(config.total / config.times.length);
+        const bare = await roundTrips(replies.browser, 'get_config', { key: 'theme' }, 1000);
+        bares.push(bare.total / bare.times.length);
+      }
+    } finally {
+      await replies.stop();
+    }
+    r.getConfig = median(configs);
+    r.bareReply = median(bares);
+    r.replyRatio = median(configs.map((c, i) => c / bares[i]));
     let best = null;
     for (const end of [9, 19, 49]) {
       const one = await roundTrips(browser, 'get_match_history_by_name', { name: ME, begIndex: 0, endIndex: end }, 1);
@@ -297,6 +311,103 @@ async function clientArrives() {
   }
 }
 
+// ---- the waiting views: no client, the loading view, minimised, and the automation ----
+
+// The bare window with a reply handler that answers at once, driven like the program: the
+// floor of a command's round trip through the web view.
+async function startReplyHandler() {
+  const port = await freePort();
+  const env = { ...process.env, KESTRUNE_ACCELERATION: opts.acceleration || 'off' };
+  const driver = spawn(DRIVER, [`--port=${port}`], { env, stdio: 'ignore', detached: true });
+  for (let i = 0; i < 200; i++) {
+    try { if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break; } catch { /* not yet */ }
+    await sleep(50);
+  }
+  const browser = await remote({ hostname: '127.0.0.1', port, logLevel: 'silent', connectionRetryCount: 0,
+    capabilities: { 'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': { binary: BARE, args: ['--reply-handler', '--automation'] } } });
+  await roundTrips(browser, 'get_config', { key: 'theme' }, 50);  // warm
+  const stop = async () => {
+    try { await browser.deleteSession(); } catch { /* ended */ }
+    try { process.kill(-driver.pid, 'SIGTERM'); } catch { /* ended */ }
+    await sleep(300);
+    try { process.kill(-driver.pid, 'SIGKILL'); } catch { /* ended */ }
+  };
+  return { browser, stop };
+}
+
+const SWITCHES = ['startMatchSwitch', 'acceptMatchSwitch', 'banChampionSwitch', 'pickChampionSwitch'];
+
+// CPU of the processes' trees over the same stretch, % of one core each.
+async function cpuOver(seconds, roots) {
+  const start = roots.map((p) => cpuTicks(tree(p)));
+  await sleep(seconds * 1000);
+  return roots.map((p, i) => ((cpuTicks(tree(p)) - start[i]) / CLK_TCK / seconds) * 100);
+}
+const ownCpu = (pid) => { try { const s = stat(pid); return Number(s[11]) + Number(s[12]); } catch { return 0; } };
+
+// The window of the program: Xvfb has no window manager, so "minimised" is what one does to
+// a window it minimises: it unmaps it, which GTK reads as iconified.
+function programWindow() {
+  const out = execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'kestrune-app'], { encoding: 'utf8' });
+  return out.trim().split('\n')[0];
+}
+
+// The program waiting for a client that never comes, beside the bare window showing a
+// script-free copy of the same view with its icons turning, and still.
+async function waitingViews(automation) {
+  const home = mkdtempSync(join(tmpdir(), 'kestrune-bench-'));
+  if (automation) {
+    writeFileSync(join(home, 'config.yaml'), SWITCHES.map((k) => `settings.auto.${k}:\n  value: true\n`).join(''));
+  }
+  const program = await startProgram(home, join(home, 'no-client-ca.pem'));
+  const { browser, pid } = program;
+  const r = {};
+  const bares = [];
+  try {
+    await browser.waitUntil(async () => (await browser.execute(() =>
+      document.querySelector('.loading-text')?.textContent)) === '等待连接客户端...', { timeout: 60000 });
+    const acceleration = opts.acceleration || program.acceleration();
+    const view = await recordSnapshot(browser);
+    const still = view.replace('</head>', '<style>*{animation:none!important}</style></head>');
+    for (const d of ['turning', 'still']) mkdirSync(join(home, d));
+    const turning = startBareWindow(join(home, 'turning'), view, acceleration);
+    const resting = startBareWindow(join(home, 'still'), still, acceleration);
+    bares.push(turning, resting);
+    await sleep(3000);
+    const log = join(home, 'program.log');
+    const errorsBefore = (readFileSync(log, 'utf8').match(/Get phase error/g) ?? []).length;
+    const own0 = ownCpu(pid);
+    [r.waiting, r.bareTurning, r.bareStill] = await cpuOver(opts.idle, [pid, turning.pid, resting.pid]);
+    r.own = ((ownCpu(pid) - own0) / CLK_TCK / opts.idle) * 100;
+    r.phaseErrorsPerSecond = ((readFileSync(log, 'utf8').match(/Get phase error/g) ?? []).length - errorsBefore) / opts.idle;
+    if (!automation) {
+      execFileSync('xdotool', ['windowunmap', programWindow()]);
+      await sleep(2000);
+      [r.minimised, r.bareStillBesideMinimised] = await cpuOver(opts.idle, [pid, resting.pid]);
+    }
+  } finally {
+    for (const b of bares) await b.stop();
+    await program.stop();
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  }
+  return r;
+}
+
+function addWaitingRows(w, auto) {
+  add(`waiting view, no client, all processes, ${opts.idle} s, % of one core`, w.waiting);
+  add("  waiting view, the program's process alone, %", w.own);
+  add('  bare window, same view, icons turning, %', w.bareTurning);
+  add('  bare window, same view, still, %', w.bareStill);
+  add('waiting view minimised, all processes, % of one core', w.minimised);
+  add('  bare window, same view, still, beside it, %', w.bareStillBesideMinimised);
+  add('no client, four automation switches on, all processes, %', auto.waiting);
+  add("  automation on, the program's process alone, %", auto.own);
+  add('  automation on, beyond the waiting view alone, %', auto.own - w.own);
+  add('  bare window, icons turning, beside it, %', auto.bareTurning);
+  add('  bare window, still, beside it, %', auto.bareStill);
+  add('  automation on, "Get phase error" lines a second', auto.phaseErrorsPerSecond);
+}
 
 // ---- memory by view ----
 // The program's PSS over a bare window showing a script-free copy of the same view, both
@@ -348,6 +459,7 @@ async function viewMemory() {
   return r;
 }
 
+
 const rows = {};
 const add = (key, v) => (rows[key] ??= []).push(v);
 for (let run = 1; run <= opts.runs; run++) {
@@ -356,13 +468,16 @@ for (let run = 1; run <= opts.runs; run++) {
   add('exec → first paint (loading view), ms', a.firstPaint);
   add('exec → record complete, client running, ms', a.recordFromExec);
   add('client appears → record complete, ms', appears);
-  add('get_config round trip (mean of 1000 calls), ms', a.getConfig);
+  add('get_config round trip (mean of 1000 calls, median of 5), ms', a.getConfig);
+  add('  bare reply handler, same run (likewise), ms', a.bareReply);
+  add('  get_config ÷ bare reply handler, batch by batch', a.replyRatio);
   add(`match history round trip (${a.historyKiB.toFixed(0)} KiB, median of 100), ms`, a.history);
   add(`match history round trip (${a.historyKiB.toFixed(0)} KiB, mean of 100), ms`, a.historyMean);
   add(`idle CPU, all processes, ${opts.idle} s, % of one core`, a.idleCpu);
   add('PSS, program and its web processes, MiB', a.pss);
   add('PSS, bare WebKitGTK window, same page, MiB', a.barePss);
   add('PSS difference, MiB', a.pss - a.barePss);
+  addWaitingRows(await waitingViews(false), await waitingViews(true));
   const m = await viewMemory();
   add('PSS over the bare window, waiting view, MiB', m.waiting);
   add('PSS over the bare window, record view, MiB', m.record);

@@ -2,6 +2,9 @@
 // delayed by a fixed time, then a warm second run over the filled caches: requests made,
 // wall time, and wall / (requests × delay), the share the program adds to the client's own
 // time. The goals: a ratio of at most 1.10, and a warm run with at least 80% fewer requests.
+// Beside it, the same number of bare GETs of one small document through the same client
+// helpers, with the same delay: what the client's own serving and its delay's overshoot
+// (the machine's timer and scheduler) cost before the analysis does anything.
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "core/log.h"
 #include "ipc/events.h"
 #include "lcu/util/auth.h"
+#include "lcu/util/http.h"
 #include "lcu/util/token.h"
 #include "support/fake_client.h"
 #include "support/proc_tree.h"
@@ -86,6 +90,14 @@ int main(int argc, char** argv) {
     const Figures warm = run();
     ipc::set_event_sink(nullptr);
 
+    const auto floor_start = Clock::now();
+    for (std::size_t i = 0; i < cold.requests; ++i)
+        if (!lcu::util::lcu_get_body("lol-gameflow/v1/gameflow-phase")) {
+            std::fprintf(stderr, "a bare request failed\n");
+            return 1;
+        }
+    const double floor_s = std::chrono::duration<double>(Clock::now() - floor_start).count();
+
     const auto print = [&](const char* name, const Figures& f) {
         const double client_s = static_cast<double>(f.requests) * delay_ms / 1000.0;
         std::printf("%s run: %zu requests, %d events, wall %.3f s, wall / (requests x %d ms) = %.3f\n", name,
@@ -95,8 +107,12 @@ int main(int argc, char** argv) {
     print("warm", warm);
     const double fewer = 1.0 - static_cast<double>(warm.requests) / static_cast<double>(cold.requests);
     std::printf("warm run makes %.1f%% fewer requests than the cold one (goal: at least 80%%)\n", fewer * 100);
-    const double ratio = cold.wall_s / (static_cast<double>(cold.requests) * delay_ms / 1000.0);
-    std::printf("cold ratio %.3f (goal: at most 1.10)\n", ratio);
+    const double client_s = static_cast<double>(cold.requests) * delay_ms / 1000.0;
+    const double ratio = cold.wall_s / client_s;
+    std::printf("bare requests alone: %zu GETs, wall %.3f s, wall / (requests x %d ms) = %.3f\n", cold.requests,
+                floor_s, delay_ms, floor_s / client_s);
+    std::printf("cold ratio %.3f (goal: at most 1.10); the analysis' own share beyond the bare requests %.3f\n", ratio,
+                (cold.wall_s - floor_s) / client_s);
     if (cold.events != 13) {
         std::fprintf(stderr, "the cold run sent %d events, expected 13\n", cold.events);
         return 1;

@@ -6,6 +6,7 @@
 #include "automation/automation_system.h"
 #include "fandom/aram_refresh.h"
 #include "game_state_monitor/game_state_monitor.h"
+#include "state/app_state.h"
 
 namespace kestrune::app {
 namespace {
@@ -16,6 +17,8 @@ void start_startup_tasks(AppHandle, std::stop_token) {
 
 void start_monitor(AppHandle app, std::stop_token) { (void)game_state_monitor::start_game_state_monitor(app); }
 
+void refresh_aram(AppHandle app, std::stop_token stop) { fandom::refresh_aram_balance_loop(app.state(), stop); }
+
 }  // namespace
 
 std::span<const BackgroundTask> background_tasks() {
@@ -23,7 +26,7 @@ std::span<const BackgroundTask> background_tasks() {
     static constexpr std::array<BackgroundTask, 3> tasks{{
         {"run_startup_tasks", &start_startup_tasks},
         {"start_game_state_monitor", &start_monitor},
-        {"refresh_aram_balance_loop", &fandom::refresh_aram_balance_loop},
+        {"refresh_aram_balance_loop", &refresh_aram},
     }};
     return tasks;
 }

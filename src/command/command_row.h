@@ -1,7 +1,8 @@
 #pragma once
 // One row of the command table: a name, where it runs, and how its arguments are decoded
 // and its result encoded. Rows are made from a body with `sync_command`, `async_command`
-// (the body may talk to the game client), `local_command` (it never does) or `ordered_command`:
+// (the body may talk to the game client), `local_command` (it never does), `main_command`
+// (it only reads memory) or `ordered_command`:
 //
 //   async_command<get_match_history_by_name>("get_match_history_by_name",
 //                                            {"name", "begIndex", "endIndex"})
@@ -33,6 +34,11 @@ enum class CommandKind {
     // Runs on the local lane like Local, but one call at a time, in the order the calls
     // arrived: settings writes, whose later call must win in the cache and in the file.
     Ordered,
+    // Decoded, run and answered on the calling (main) thread at once: a read of memory that
+    // neither blocks nor writes, which a hop to a worker and back would only delay. While
+    // Ordered calls are queued it takes its turn behind them; while the row's `ready` says no
+    // (what it reads is not in memory yet) it runs as Local.
+    Main,
 };
 
 // Decodes, runs and encodes one call: the compact JSON text of the result or the error text.
@@ -42,6 +48,7 @@ struct CommandRow {
     std::string_view name;
     CommandKind kind;
     CommandRun run;
+    bool (*ready)() = nullptr;  // Main rows: none means always ready
 };
 
 namespace detail {
@@ -134,6 +141,22 @@ CommandRow local_command(std::string_view name, const std::string_view (&keys)[N
 template <auto Body>
 CommandRow local_command(std::string_view name) {
     return detail::make_row<Body, 0>(name, CommandKind::Local, {});
+}
+
+template <auto Body, std::size_t N = 0>
+CommandRow main_command(std::string_view name, const std::string_view (&keys)[N], bool (*ready)() = nullptr) {
+    std::array<std::string_view, N> list{};
+    for (std::size_t i = 0; i < N; ++i) list[i] = keys[i];
+    CommandRow row = detail::make_row<Body, N>(name, CommandKind::Main, list);
+    row.ready = ready;
+    return row;
+}
+
+template <auto Body>
+CommandRow main_command(std::string_view name, bool (*ready)() = nullptr) {
+    CommandRow row = detail::make_row<Body, 0>(name, CommandKind::Main, {});
+    row.ready = ready;
+    return row;
 }
 
 template <auto Body, std::size_t N>

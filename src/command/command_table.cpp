@@ -7,23 +7,31 @@
 #include "analysis/match_history/match_history.h"
 #include "analysis/match_history/rank.h"
 #include "analysis/user_tag/player_tag.h"
+#include "command/aram.h"
 #include "command/binding.h"
 #include "command/config.h"
 #include "command/dispatcher.h"
 #include "command/session.h"
 #include "command/tag_rules.h"
 #include "command/user_tag.h"
-#include "fandom/aram_commands.h"
+#include "config/settings_store.h"
 #include "lcu/api/summoner.h"
 
 namespace kestrune::command {
 
 using analysis::by_name;
 
+namespace {
+
+bool settings_loaded() { return config::config_store().loaded(); }
+
+}  // namespace
+
 std::span<const CommandRow> command_table() {
     static const std::vector<CommandRow> table = [] {
         std::vector<CommandRow> rows;
-        rows.push_back(local_command<get_config>("get_config", {"key"}));
+        // Reads of memory answer on the main loop; the settings only once the file is read.
+        rows.push_back(main_command<get_config>("get_config", {"key"}, settings_loaded));
         rows.push_back(ordered_command<put_config>("put_config", {"key", "value"}));
         rows.push_back(sync_command<get_game_modes>("get_game_modes"));
         rows.push_back(sync_command<get_champion_options>("get_champion_options"));
@@ -47,13 +55,13 @@ std::span<const CommandRow> command_table() {
                                                                                             {"name", "mode"}));
         rows.push_back(
             async_command<over_client<user_tag::get_user_tag_by_puuid>>("get_user_tag_by_puuid", {"puuid", "mode"}));
-        rows.push_back(local_command<get_all_tag_configs>("get_all_tag_configs"));
+        rows.push_back(main_command<get_all_tag_configs>("get_all_tag_configs", settings_loaded));
         // Saved in the order they arrive, like "put_config": both rewrite the settings file.
         rows.push_back(ordered_command<save_tag_configs>("save_tag_configs", {"configs"}));
         rows.push_back(async_command<get_session_data>("get_session_data", {"appHandle"}));
         // The cache only: never behind client requests.
-        rows.push_back(local_command<fandom::get_aram_balance>("get_aram_balance", {"state", "id"}));
-        rows.push_back(async_command<fandom::update_fandom_data>("update_fandom_data", {"state"}));
+        rows.push_back(main_command<get_aram_balance>("get_aram_balance", {"state", "id"}));
+        rows.push_back(async_command<update_fandom_data>("update_fandom_data", {"state"}));
         return rows;
     }();
     return table;

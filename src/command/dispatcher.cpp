@@ -49,6 +49,12 @@ OrderedQueue& ordered_queue() {
     return queue;
 }
 
+bool ordered_calls_pending() {
+    auto& queue = ordered_queue();
+    std::lock_guard lock(queue.mutex);
+    return queue.draining;
+}
+
 // Runs the queued calls one after another until none is left. Called on the main thread
 // at arrival, so the order of the queue is the order of the page's calls.
 void enqueue_ordered(const CommandRow* row, std::shared_ptr<Invocation> call) {
@@ -89,14 +95,21 @@ bool dispatch_command(std::span<const CommandRow> table, Invocation& invocation)
         invocation.responder.answer(run_row(*row, Json(nullptr), invocation.app));
         return true;
     }
+    const bool main_ready = row->kind == CommandKind::Main && (!row->ready || row->ready());
+    if (main_ready && !ordered_calls_pending()) {
+        invocation.responder.answer(run_row(*row, invocation.payload, invocation.app));
+        return true;
+    }
 
     // The task owns the invocation; TaskFn must be copyable, so it travels in a shared_ptr.
     auto call = std::make_shared<Invocation>(std::move(invocation));
-    if (row->kind == CommandKind::Ordered) {
+    // A read that arrives while writes are queued takes its turn behind them, so the page
+    // reads what it has just written.
+    if (row->kind == CommandKind::Ordered || main_ready) {
         enqueue_ordered(row, std::move(call));
         return true;
     }
-    const Lane lane = row->kind == CommandKind::Local ? Lane::Local : Lane::Command;
+    const Lane lane = row->kind == CommandKind::Async ? Lane::Command : Lane::Local;
     Runtime::instance().spawn_detached(
         lane, [row, call](std::stop_token) { call->responder.answer(run_row(*row, call->payload, call->app)); });
     return true;

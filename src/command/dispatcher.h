@@ -15,9 +15,9 @@ namespace kestrune::command {
 [[nodiscard]] std::span<const CommandRow> command_table();
 
 // True when the name is a command of the table: the invocation is then answered through its
-// responder, at once (synchronous commands) or later from a task on the command lane (or the
-// local lane, for commands that never touch the game client). False when it is not: the
-// caller answers with `command_not_found`.
+// responder, at once (synchronous commands and reads of memory) or later from a task on the
+// command lane (or the local lane, for commands that never touch the game client). False
+// when it is not: the caller answers with `command_not_found`.
 [[nodiscard]] bool dispatch_command(Invocation& invocation);
 
 // The same over another table (tests).

@@ -66,7 +66,14 @@ std::string too_large_text() { return fmt::format("the file is larger than {} Mi
 Result<std::string> read_bounded(const fs::path& path, std::optional<FileStamp>* stamp = nullptr) {
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) return fail(os_error(errno));
+    if (!fd.valid()) {
+        const int error = errno;
+        // A file that is there but may not be read is still there: it is the user's to keep.
+        struct stat st {};
+        if (stamp && ::stat(path.c_str(), &st) == 0)
+            *stamp = FileStamp{static_cast<std::uintmax_t>(st.st_size), mtime_ns(st), 0};
+        return fail(os_error(error));
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(os_error(errno));
     if (stamp) *stamp = FileStamp{static_cast<std::uintmax_t>(st.st_size), mtime_ns(st), 0};
@@ -175,9 +182,10 @@ Result<FileStamp> write_config_file(const fs::path& path, const Document& docume
     fs::path temporary = target;
     temporary += ".tmp";
 
+    // The old file's mode stays, but the owner can always read and write what is written.
     std::optional<mode_t> mode;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (::stat(target.c_str(), &st) == 0) mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
 
     // A temporary file left by a process that died mid-write is stale.
     ::unlink(temporary.c_str());
@@ -208,8 +216,9 @@ Result<fs::path> keep_config_file_aside(const fs::path& path) {
     std::error_code ec;
     if (!content && fs::is_directory(path, ec)) return fail(content.error());  // not ours to move
     if (!content) {
-        // A FIFO, a device, a link to one or an outsized file: it is moved aside whole
-        // rather than read, and the next write makes a fresh file in its place.
+        // A FIFO, a device, a link to one, an outsized file or one that may not be read: it
+        // is moved aside whole rather than read, and the next write makes a fresh file (with
+        // the usual mode) in its place.
         if (::rename(path.c_str(), aside.c_str()) != 0) return fail(os_error(errno));
         return aside;
     }

@@ -36,14 +36,15 @@ struct ConfigFileState {
 [[nodiscard]] Result<Document> load_config_file(const std::filesystem::path& path);
 
 // Replaces the file at `path` with `document`. The text goes to a temporary file beside it
-// that is flushed to disk and renamed over the old one, keeping its mode, so that a crash
-// or a full disk never leaves a file cut short. On failure the old file stays as it was.
-// Gives the stamp of what it wrote.
+// that is flushed to disk and renamed over the old one, keeping its mode (with read and
+// write for the owner), so that a crash or a full disk never leaves a file cut short. On
+// failure the old file stays as it was. Gives the stamp of what it wrote.
 [[nodiscard]] Result<FileStamp> write_config_file(const std::filesystem::path& path, const Document& document);
 
 // Copies the file at `path` to "<path>.bak-<UTC time as digits>" beside it, never over an
 // existing file, and gives the copy's path. What cannot be read as a settings file (a FIFO,
-// a device, a file past the size bound) is moved there instead of copied.
+// a device, a file past the size bound, one this process may not read) is moved there
+// instead of copied.
 [[nodiscard]] Result<std::filesystem::path> keep_config_file_aside(const std::filesystem::path& path);
 
 }  // namespace kestrune::config

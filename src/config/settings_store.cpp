@@ -44,6 +44,7 @@ void Store::init_config_cache() {
             config_cache_.insert_or_assign(key, value);
             KLOG_DEBUG(kTarget, "Config loaded: {} = {}", key, value.debug_text());
         }
+        in_file_ = std::move(*loaded.document);
     } else {
         KLOG_ERROR(kTarget, "Failed to load config from {}: {}", path_text, loaded.document.error());
         // A file that is there but did not load is the user's: it must not be lost to
@@ -53,6 +54,7 @@ void Store::init_config_cache() {
         keep_aside_before_write_ = loaded.stamp.has_value();
     }
     KLOG_INFO(kTarget, "Config cache initialized");
+    loaded_.store(true, std::memory_order_release);
 }
 
 Value Store::get(std::string_view key) {
@@ -73,41 +75,77 @@ Value Store::get(std::string_view key) {
 
 Result<void> Store::put(std::string key, Value value) {
     ensure_initialized();
+    std::uint64_t write = 0;
     {
         std::unique_lock lock(cache_mutex_);
+        write = ++writes_;
         config_cache_.insert_or_assign(key, value);
-        pending_.insert_or_assign(key, value);
+        pending_.insert_or_assign(key, Pending{value, write});
     }
-    {
+    call_listeners(key, value);
+    bool taken_back = false;
+    auto written = write_snapshot(key, write, taken_back);
+    if (taken_back) {
+        // The listeners took a value that is not on disk: they learn what the key holds now,
+        // read under their lock so that no later write's call can come between.
         std::lock_guard lock(listeners_mutex_);
-        for (const auto& listener : config_listeners_) listener(key, value);
+        std::optional<Value> now;
+        {
+            std::shared_lock cache_lock(cache_mutex_);
+            if (auto it = config_cache_.find(key); it != config_cache_.end()) now = it->second;
+        }
+        if (!now) now = default_config_value(key);
+        for (const auto& listener : config_listeners_) listener(key, *now);
     }
-    return write_snapshot();
+    return written;
 }
 
-Result<void> Store::write_snapshot() {
-    std::lock_guard write_lock(write_mutex_);
-    TRY_VOID(take_in_outside_changes());
-    Document snapshot;
-    Document written;  // the writes this snapshot carries to the file
-    {
-        std::unique_lock lock(cache_mutex_);
-        snapshot = config_cache_;
-        written = std::exchange(pending_, {});
-    }
-    // No setting of this store holds a secret: the update service's keys live in the
-    // environment, so the whole snapshot is shown.
-    print_notice("Writing config: " + debug_text(snapshot) + "\n");
+void Store::call_listeners(std::string_view key, const Value& value) {
+    std::lock_guard lock(listeners_mutex_);
+    for (const auto& listener : config_listeners_) listener(key, value);
+}
 
-    auto stamp = write_config_file(path_, snapshot);
-    if (!stamp) {
-        // Still to be carried by a later write, should the file change by hand meanwhile.
+Result<void> Store::write_snapshot(std::string_view key, std::uint64_t write, bool& taken_back) {
+    std::lock_guard write_lock(write_mutex_);
+    auto result = [&]() -> Result<void> {
+        TRY_VOID(take_in_outside_changes());
+        Document snapshot;
+        PendingMap carried;  // the writes this snapshot carries to the file
+        {
+            std::unique_lock lock(cache_mutex_);
+            snapshot = config_cache_;
+            carried = std::exchange(pending_, {});
+        }
+        // No setting of this store holds a secret: the update service's keys live in the
+        // environment, so the whole snapshot is shown.
+        print_notice("Writing config: " + debug_text(snapshot) + "\n");
+
+        auto stamp = write_config_file(path_, snapshot);
+        if (!stamp) {
+            // The other puts' values wait for their own writes, which answer for them.
+            std::unique_lock lock(cache_mutex_);
+            for (auto& [k, pending] : carried) pending_.try_emplace(k, std::move(pending));
+            return fail(std::move(stamp).error());
+        }
+        last_stamp_ = *stamp;
         std::unique_lock lock(cache_mutex_);
-        for (auto& [key, value] : written) pending_.try_emplace(key, std::move(value));
-        return fail(std::move(stamp).error());
-    }
-    last_stamp_ = *stamp;
-    return ok();
+        in_file_ = std::move(snapshot);
+        return ok();
+    }();
+    if (result) return result;
+
+    // Still under the write lock, so that no other snapshot carries the value meanwhile.
+    std::unique_lock lock(cache_mutex_);
+    auto it = pending_.find(key);
+    // Replaced by a later put of the key, or already carried to the file by another write.
+    if (it == pending_.end() || it->second.write != write) return result;
+    pending_.erase(it);
+    if (auto in_file = in_file_.find(key); in_file != in_file_.end())
+        config_cache_.insert_or_assign(std::string(key), in_file->second);
+    else if (auto cached = config_cache_.find(key); cached != config_cache_.end())
+        config_cache_.erase(cached);
+    taken_back = true;
+    return result;
 }
 
 // Called under the write lock before a snapshot. A file edited by hand since this store
@@ -123,8 +161,9 @@ Result<void> Store::take_in_outside_changes() {
         KLOG_INFO(kTarget, "{} was changed outside the program; read {} entries again", path_.string(),
                   current.document->size());
         std::unique_lock lock(cache_mutex_);
-        Document merged = std::move(*current.document);
-        for (const auto& [key, value] : pending_) merged.insert_or_assign(key, value);
+        in_file_ = std::move(*current.document);
+        Document merged = in_file_;
+        for (const auto& [key, pending] : pending_) merged.insert_or_assign(key, pending.value);
         config_cache_ = std::move(merged);
     } else {
         auto aside = keep_config_file_aside(path_);

@@ -18,6 +18,10 @@
 
 namespace kestrune::config {
 
+// What the JSON form makes of a Float that is not finite: null (the page's form), or the
+// integer 0 (the tag rules' reader, which needs a number there).
+enum class NonFinite { Null, Zero };
+
 class Value {
 public:
     using List = std::vector<Value>;
@@ -63,8 +67,8 @@ public:
     // Debug text for log lines and the write notice, e.g. Map({"value": Boolean(true)}).
     [[nodiscard]] std::string debug_text() const;
 
-    // The JSON form for the page: NaN and the infinities become null.
-    [[nodiscard]] nlohmann::ordered_json to_json() const;
+    // The JSON form: NaN and the infinities become null (for the page) or 0.
+    [[nodiscard]] nlohmann::ordered_json to_json(NonFinite non_finite = NonFinite::Null) const;
     // The same as compact JSON text, floats in their shortest round-trip form.
     [[nodiscard]] std::string to_json_text() const;
     // Every JSON value decodes; only nesting deeper than the readers allow fails.

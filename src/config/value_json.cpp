@@ -88,25 +88,29 @@ void append_json(std::string& out, const Value& value) {
 
 }  // namespace
 
-Json Value::to_json() const {
+Json Value::to_json(NonFinite non_finite) const {
     struct Visitor {
+        NonFinite non_finite;
         Json operator()(std::monostate) const { return nullptr; }
         Json operator()(const std::string& s) const { return s; }
         Json operator()(std::int64_t n) const { return n; }
-        Json operator()(double d) const { return std::isfinite(d) ? Json(d) : Json(nullptr); }
+        Json operator()(double d) const {
+            if (std::isfinite(d)) return d;
+            return non_finite == NonFinite::Zero ? Json(0) : Json(nullptr);
+        }
         Json operator()(bool b) const { return b; }
         Json operator()(const List& list) const {
             Json out = Json::array();
-            for (const auto& element : list) out.push_back(element.to_json());
+            for (const auto& element : list) out.push_back(element.to_json(non_finite));
             return out;
         }
         Json operator()(const Map& map) const {
             Json out = Json::object();
-            for (const auto& [key, member] : map) out.emplace(key, member.to_json());
+            for (const auto& [key, member] : map) out.emplace(key, member.to_json(non_finite));
             return out;
         }
     };
-    return std::visit(Visitor{}, v_);
+    return std::visit(Visitor{non_finite}, v_);
 }
 
 std::string Value::to_json_text() const {

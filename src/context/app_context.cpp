@@ -83,6 +83,7 @@ Result<Url> parse_url(std::string_view text) {
 UpdaterSettings UpdaterSettings::from_environment() {
     UpdaterSettings s;
     if (const char* key = std::getenv("KESTRUNE_UPDATE_KEY")) s.access_key = key;
+#if KESTRUNE_UPDATE_TRUST_FROM_ENVIRONMENT
     if (const char* list = std::getenv("KESTRUNE_UPDATE_ENDPOINTS")) {
         std::string_view rest = list;
         while (!rest.empty()) {
@@ -92,6 +93,7 @@ UpdaterSettings UpdaterSettings::from_environment() {
         }
     }
     if (const char* key = std::getenv("KESTRUNE_UPDATE_PUBKEY")) s.pubkey = key;
+#endif
     return s;
 }
 

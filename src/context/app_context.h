@@ -113,7 +113,8 @@ struct AppContext {
 // What the context takes from the settings (environment variables with built-in defaults).
 struct UpdaterSettings {
     std::string access_key;  // KESTRUNE_UPDATE_KEY
-    // For tests against a local update server; empty: the built-in values.
+    // For tests against a local update server, read only in a build with tests; empty: the
+    // built-in values, which a build without tests always has.
     std::vector<std::string> endpoints;  // KESTRUNE_UPDATE_ENDPOINTS, comma-separated
     std::string pubkey;                  // KESTRUNE_UPDATE_PUBKEY
 

@@ -36,9 +36,11 @@ public:
     }
 
     // Stores `value` under `key`, replacing any earlier value and restarting its time-to-live.
-    // When the cache is full the oldest insert goes (expired entries first).
+    // Expired entries go first, so keys that are never read again do not pile up; when the
+    // cache is still full the oldest insert goes.
     void insert(const K& key, V value) {
         std::lock_guard lock(mutex_);
+        drop_expired();
         if (auto it = map_.find(key); it != map_.end()) erase(it);
         if (options_.capacity) {
             if (*options_.capacity == 0) return;
@@ -80,6 +82,17 @@ private:
     void erase(typename Map::iterator it) {
         order_.erase(it->second.order);
         map_.erase(it);
+    }
+
+    // Entries are in insert order, and the time-to-live counts from the insert, so the
+    // expired ones are a run at the front.
+    void drop_expired() {
+        if (!options_.time_to_live) return;
+        while (!order_.empty()) {
+            auto it = map_.find(order_.front());
+            if (!expired(it->second)) break;
+            erase(it);
+        }
     }
 
     void evict_one() {

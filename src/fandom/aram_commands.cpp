@@ -6,18 +6,15 @@
 #include <fmt/format.h>
 
 #include "core/runtime.h"
-#include "fandom/aram_balance_json.h"
 #include "fandom/fetch.h"
-#include "state/app_state.h"
 
 namespace kestrune::fandom {
 
-Result<AramAnswer> get_aram_balance(AppHandle app, std::int32_t id) {
-    const auto record = app.state().aram_cache.get(id);
-    return AramAnswer{record ? aram_balance_json(*record) : "null"};
+Result<std::optional<AramBalance>> get_aram_balance(AramStore& store, std::int32_t id) {
+    return store.aram_cache.get(id);
 }
 
-Result<std::string> update_fandom_data(AppHandle app) {
+Result<std::string> update_fandom_data(AramStore& store) {
     // A hostile module holds its thread until the deadline; that thread is not one of the
     // command workers the other commands need.
     auto outcome = std::make_shared<std::optional<Result<AramBalanceMap>>>();
@@ -30,7 +27,7 @@ Result<std::string> update_fandom_data(AppHandle app) {
     if (!*outcome) return fail("Failed to update fandom data: the fetch ended without a result");
     auto records = std::move(**outcome);
     if (!records) return fail(fmt::format("Failed to update fandom data: {}", records.error()));
-    app.state().aram_keeper.store(app.state().aram_cache, *records);
+    store.aram_keeper.store(store.aram_cache, *records);
     return std::string("Fandom data updated successfully");
 }
 

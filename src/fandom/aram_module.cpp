@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -146,10 +147,10 @@ int get_field(lua_State* L) {
 }
 
 // Lua side: pushes table[key] and returns true, or pushes nothing when the read raised.
-bool read_field(lua_State* L, int table, const char* key) {
+bool read_field(lua_State* L, int table, std::string_view key) {
     lua_pushcfunction(L, get_field);
     lua_pushvalue(L, table);
-    lua_pushstring(L, key);
+    lua_pushlstring(L, key.data(), key.size());
     if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
         lua_pop(L, 1);
         return false;
@@ -193,19 +194,6 @@ std::optional<double> to_double(lua_State* L) {
     return d;
 }
 
-constexpr std::pair<const char*, std::optional<double> AramBalance::*> kFields[] = {
-    {"dmg_dealt", &AramBalance::dmg_dealt},
-    {"dmg_taken", &AramBalance::dmg_taken},
-    {"healing", &AramBalance::healing},
-    {"shielding", &AramBalance::shielding},
-    {"ability_haste", &AramBalance::ability_haste},
-    {"mana_regen", &AramBalance::mana_regen},
-    {"energy_regen", &AramBalance::energy_regen},
-    {"attack_speed", &AramBalance::attack_speed},
-    {"movement_speed", &AramBalance::movement_speed},
-    {"tenacity", &AramBalance::tenacity},
-};
-
 // Lua side: the record of the entry whose value table is at `entry`, or nothing.
 std::optional<std::pair<std::int32_t, AramBalance>> read_entry(lua_State* L, int entry) {
     const int top = lua_gettop(L);
@@ -225,8 +213,8 @@ std::optional<std::pair<std::int32_t, AramBalance>> read_entry(lua_State* L, int
     }
     const int aram = lua_gettop(L);
     AramBalance record;
-    for (const auto& [key, field] : kFields) {
-        if (read_field(L, aram, key)) record.*field = to_double(L);
+    for (const record::Field& key : aram_modifiers()) {
+        if (read_field(L, aram, key.name)) modifier(record, key) = to_double(L);
         lua_settop(L, aram);
     }
     if (!record.dmg_dealt) record.dmg_dealt = 1.0;

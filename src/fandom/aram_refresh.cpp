@@ -2,34 +2,33 @@
 
 #include "core/log.h"
 #include "fandom/fetch.h"
-#include "state/app_state.h"
 
 namespace kestrune::fandom {
 namespace {
 constexpr const char* kTarget = "kestrune_app";
 }
 
-void run_aram_refresh_loop(AppState& state, const AramFetch& fetch, std::stop_token stop) {
+void run_aram_refresh_loop(AramStore& store, const AramFetch& fetch, std::stop_token stop) {
     for (;;) {
         // The last good records would expire just as this attempt begins: they stay until
         // a newer success replaces them.
-        state.aram_keeper.renew(state.aram_cache);
+        store.aram_keeper.renew(store.aram_cache);
         auto records = fetch(stop);
         if (stop.stop_requested()) return;
         if (records) {
-            state.aram_keeper.store(state.aram_cache, *records);
+            store.aram_keeper.store(store.aram_cache, *records);
             KLOG_INFO(kTarget, "Updated Fandom ARAM balance data. Count: {}", records->size());
         } else {
-            state.aram_keeper.renew(state.aram_cache);
+            store.aram_keeper.renew(store.aram_cache);
             KLOG_ERROR(kTarget, "Failed to update Fandom data: {}", records.error());
         }
         if (!sleep_for(kAramRefreshPeriod, stop)) return;
     }
 }
 
-void refresh_aram_balance_loop(AppHandle app, std::stop_token stop) {
+void refresh_aram_balance_loop(AramStore& store, std::stop_token stop) {
     run_aram_refresh_loop(
-        app.state(), [](std::stop_token s) { return fetch_fandom_aram_data(s); }, stop);
+        store, [](std::stop_token s) { return fetch_fandom_aram_data(s); }, stop);
 }
 
 }  // namespace kestrune::fandom

@@ -8,11 +8,7 @@
 #include "core/clock.h"
 #include "core/result.h"
 #include "fandom/aram_module.h"
-#include "ipc/app_handle.h"
-
-namespace kestrune {
-struct AppState;
-}
+#include "fandom/aram_store.h"
 
 namespace kestrune::fandom {
 
@@ -21,9 +17,9 @@ inline constexpr Clock::duration kAramRefreshPeriod = std::chrono::seconds(7200)
 using AramFetch = std::function<Result<AramBalanceMap>(std::stop_token)>;
 
 // The loop over the real fetch; returns only when `stop` fires.
-void refresh_aram_balance_loop(AppHandle app, std::stop_token stop);
+void refresh_aram_balance_loop(AramStore& store, std::stop_token stop);
 
 // The same over another fetch (tests).
-void run_aram_refresh_loop(AppState& state, const AramFetch& fetch, std::stop_token stop);
+void run_aram_refresh_loop(AramStore& store, const AramFetch& fetch, std::stop_token stop);
 
 }  // namespace kestrune::fandom

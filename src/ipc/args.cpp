@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/record/messages.h"
 #include "core/text.h"
 
 namespace kestrune::ipc {
@@ -37,7 +38,7 @@ std::string describe_unexpected(const Json& value) {
 }
 
 std::string invalid_type(const Json& value, std::string_view expected) {
-    return fmt::format("invalid type: {}, expected {}", describe_unexpected(value), expected);
+    return record::invalid_type_text(describe_unexpected(value), expected);
 }
 
 std::string invalid_value(const Json& value, std::string_view expected) {

@@ -6,7 +6,11 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <charconv>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -26,6 +30,7 @@ struct Transfer {
     bool head_done = false;  // a final answer's head has fully arrived
     bool over_cap = false;
     curl_off_t reported = -1;
+    std::optional<std::size_t> announced;  // the final answer's Content-Length
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -37,8 +42,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         t.over_cap = true;
         return 0;  // aborts the transfer with a write error
     }
-    // Capacities are powers of two or the cap itself, so the buffer never outgrows the cap
-    // and a growth step holds at most the cap besides the old buffer.
+    // An announced length within the cap is taken at once. Otherwise capacities are powers
+    // of two or the cap itself, so the buffer never outgrows the cap and a growth step holds
+    // at most the cap besides the old buffer.
+    if (body.empty() && t.announced && *t.announced <= cap && *t.announced >= n) body.reserve(*t.announced);
     if (body.size() + n > body.capacity())
         body.reserve(std::min(std::bit_ceil(std::max(body.size() + n, size_t{64} << 10)), cap));
     body.append(data, n);
@@ -65,6 +72,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (line.starts_with("HTTP/")) {
         // A new answer head (after a 1xx or a followed redirect): only the last one counts.
         t.response.content_type.reset();
+        t.announced.reset();
         t.head_done = false;
         t.head_has_location = false;
         const auto space = line.find(' ');
@@ -76,6 +84,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         t.head_has_location = true;
     } else if (iequals_prefix(line, "content-type:") && !t.response.content_type) {
         t.response.content_type = std::string(trim_ows(line.substr(13)));
+    } else if (iequals_prefix(line, "content-length:")) {
+        const std::string_view value = trim_ows(line.substr(15));
+        std::size_t length = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+        if (ec == std::errc() && end == value.data() + value.size()) t.announced = length;
     }
     return size * count;
 }
@@ -92,21 +105,24 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cu
     return 0;
 }
 
-// Nothing is sent unless the address is an https URL curl can read.
-Result<void> check_url(const std::string& url) {
-    CURLU* parsed = curl_url();
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using ParsedUrl = std::unique_ptr<CURLU, UrlDeleter>;
+
+// Nothing is sent unless the address is an https URL curl can read; the transfer then
+// takes the parsed address as it is instead of reading the text again.
+Result<ParsedUrl> check_url(const std::string& url) {
+    ParsedUrl parsed(curl_url());
     if (parsed == nullptr) return fail("out of memory");
-    const CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
-    std::string scheme;
-    if (rc == CURLUE_OK) {
-        char* part = nullptr;
-        if (curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part != nullptr) scheme = part;
-        curl_free(part);
-    }
-    curl_url_cleanup(parsed);
+    const CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
     if (rc != CURLUE_OK) return fail(curl_url_strerror(rc));
-    if (scheme != "https") return fail("URL scheme is not allowed");
-    return ok();
+    char* part = nullptr;
+    const bool https = curl_url_get(parsed.get(), CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part != nullptr &&
+                       std::string_view(part) == "https";
+    curl_free(part);
+    if (!https) return fail("URL scheme is not allowed");
+    return parsed;
 }
 
 }  // namespace
@@ -155,6 +171,43 @@ Result<std::unique_ptr<HttpsClient>> HttpsClient::create(HttpsClientOptions opti
 
 namespace {
 
+// The transfer handles of one thread, reused by its next request: making a fresh easy and
+// multi handle (the multi's wake-up socket pair included) costs more than a request over a
+// kept-alive loopback connection. Between transfers a handle holds no option and no share,
+// so a client may go away while threads keep their handles.
+struct ThreadHandles {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    bool busy = false;  // a transfer runs on them (a callback may start another one)
+
+    ThreadHandles() = default;
+    ThreadHandles(const ThreadHandles&) = delete;
+    ThreadHandles& operator=(const ThreadHandles&) = delete;
+    ~ThreadHandles() {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+};
+
+thread_local ThreadHandles t_handles;
+
+// The thread's handles, or fresh ones in `own` while the thread's are busy.
+bool take_handles(ThreadHandles& own, ThreadHandles*& used) {
+    used = t_handles.busy ? &own : &t_handles;
+    if (used->easy == nullptr) used->easy = curl_easy_init();
+    if (used->multi == nullptr) used->multi = curl_multi_init();
+    if (used->easy == nullptr || used->multi == nullptr) return false;
+    used->busy = true;
+    return true;
+}
+
+void give_back(ThreadHandles& used) {
+    // Forgets every option (pointers into this call's frame among them) and the share.
+    curl_easy_reset(used.easy);
+    curl_easy_setopt(used.easy, CURLOPT_SHARE, nullptr);
+    used.busy = false;
+}
+
 HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& request, HttpsMethod method,
                        std::stop_token stop, const ProgressFn& progress) {
     const HttpsClientOptions& options = shared.options;
@@ -162,23 +215,24 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
     t.options = &options;
     t.progress = &progress;
     t.stop = stop;
-    if (auto checked = check_url(request.url); !checked) {
+    auto url = check_url(request.url);
+    if (!url) {
         t.response.outcome = HttpsResponse::Outcome::BadRequest;
-        t.response.error = std::move(checked).error();
+        t.response.error = std::move(url).error();
         return std::move(t.response);
     }
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
-    if (easy == nullptr || multi == nullptr) {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+    ThreadHandles own;
+    ThreadHandles* handles = nullptr;
+    if (!take_handles(own, handles)) {
         t.response.outcome = HttpsResponse::Outcome::BadRequest;
         t.response.error = "cannot create a transfer";
         return std::move(t.response);
     }
+    CURL* easy = handles->easy;
+    CURLM* multi = handles->multi;
     char error_buffer[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CURLU, url->get());
     curl_easy_setopt(easy, CURLOPT_SHARE, shared.share);
     if (options.max_idle_connections > 0) {
         curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, options.max_idle_connections);
@@ -190,9 +244,9 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
     curl_easy_setopt(easy, CURLOPT_PROXY, "");  // and no proxy from the environment either
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
-    if (options.stall_timeout_ms > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (options.stall_timeout_ms + 999) / 1000);
+    if (options.low_speed_time_ms > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(options.low_speed_bytes, 1L));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (options.low_speed_time_ms + 999) / 1000);
     }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
     if (options.max_redirects > 0) {
@@ -293,9 +347,8 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
         if (!t.head_done && !r.body_over_cap) r.status = 0;
     }
 
+    give_back(*handles);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
-    curl_multi_cleanup(multi);
     return std::move(t.response);
 }
 

@@ -24,8 +24,10 @@ struct HttpsClientOptions {
     bool verify_host = true;                 // false: the chain alone proves the peer
     long connect_timeout_ms = 10'000;
     long total_timeout_ms = 60'000;
-    // Ends a transfer in which no byte arrived for this long (whole seconds); 0: no such end.
-    long stall_timeout_ms = 0;
+    // Ends a transfer that moves fewer than `low_speed_bytes` a second for `low_speed_time_ms`
+    // (whole seconds) on end; a time of 0: no such end.
+    long low_speed_bytes = 1;
+    long low_speed_time_ms = 0;
     std::size_t max_body_bytes = 32u << 20;
     long max_redirects = 0;
     std::vector<std::string> default_headers;  // "Name: value", sent with every request

@@ -66,6 +66,29 @@ std::vector<std::string_view> split_args(std::string_view raw) {
     return args;
 }
 
+// The first argument of a cmdline file below `dir`, read only up to its terminator: the
+// image name is all a scan needs of a process, and a long command line costs a copy out
+// of the process's memory per page. Empty when the file cannot be read.
+std::string read_first_argument(int dir, const std::string& file) {
+    const int fd = ::openat(dir, file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string out;
+    char buf[512];
+    // One argument is at most 128 KiB (the kernel's limit); stop there whatever comes.
+    constexpr size_t kMaxArgument = 128 * 1024;
+    while (out.size() < kMaxArgument) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        const std::string_view chunk(buf, static_cast<size_t>(n));
+        const auto nul = chunk.find('\0');
+        out.append(chunk.substr(0, nul));
+        if (nul != std::string_view::npos) break;
+    }
+    ::close(fd);
+    return out;
+}
+
 }  // namespace
 
 ProcScan::ProcScan(std::string root) : ProcScan(std::move(root), ::geteuid()) {}
@@ -75,24 +98,22 @@ ProcScan::ProcScan(std::string root, uid_t owner) : root_(std::move(root)), owne
 Result<std::vector<ProcessEntry>> ProcScan::snapshot() const {
     DIR* dir = ::opendir(root_.c_str());
     if (dir == nullptr) return fail(os_error(errno));
+    const int dir_fd = ::dirfd(dir);
     std::vector<ProcessEntry> entries;
     while (const dirent* ent = ::readdir(dir)) {
         std::uint32_t pid = 0;
         if (!parse_pid(ent->d_name, pid)) continue;
-        const std::string base = fmt::format("{}/{}", root_, pid);
+        // The owner first: another user's process costs no more than this one look.
         struct stat st {};
-        if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != owner_) continue;
+        if (::fstatat(dir_fd, ent->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != owner_) continue;
 
         // argv[0] names the image; under the compatibility layer it is the Windows path.
-        std::string raw;
-        std::string image;
-        if (read_file(base + "/cmdline", raw) == 0) {
-            const auto args = split_args(raw);
-            if (!args.empty()) image = text::base_name(args.front());
-        }
+        const std::string name = ent->d_name;
+        const std::string first = read_first_argument(dir_fd, name + "/cmdline");
+        std::string image(text::base_name(first));
         if (image.empty()) {
             char target[4096];
-            const ssize_t n = ::readlink((base + "/exe").c_str(), target, sizeof target);
+            const ssize_t n = ::readlinkat(dir_fd, (name + "/exe").c_str(), target, sizeof target);
             if (n > 0) image = text::base_name(std::string_view(target, static_cast<size_t>(n)));
         }
         entries.push_back({pid, std::move(image)});

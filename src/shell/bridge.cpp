@@ -29,26 +29,26 @@ std::string random_token() {
     return token;
 }
 
-// Runs at document start in the top frame only. On the page's own origin it defines the
-// shell's globals and binds the bridge to a token that only this frame knows, so messages
-// from any other frame or origin carry none and are refused.
+// Runs at document start in every frame. First, in any frame, it puts a bound check on the
+// handler type's own postMessage: WebKit drops a message nested a few ten thousand levels deep
+// without a word (the call would never settle), ends the web process while copying one a little
+// less deep, and copies a huge one whole. Such a message is refused with the text the native
+// side gives, after a walk with a stack of its own, whatever frame or realm the call comes from.
+//
+// Then, in the top frame on the page's own origin only, it defines the shell's globals and binds
+// the bridge to a token that only this frame knows, so messages from any other frame or origin
+// carry none and are refused.
 //
 // Events: the page installs its dispatcher as `dispatch`, and that asks the shell for the
 // events it holds; the shell delivers every event through `deliver`, which passes it on once
 // a dispatcher is there and never gives the same event (by its seq, per name) twice.
 std::string bridge_script(const std::string& token) {
     return fmt::format(R"JS((function () {{
-  if (window.top !== window || location.protocol !== '{scheme}:' || location.host !== 'localhost') return;
-  var globals = window.__KESTRUNE__ = {{ assetBaseUrl: '{asset}' }};
   var handlers = window.webkit && window.webkit.messageHandlers;
   var ipc = handlers && handlers.ipc;
   if (!ipc) return;
-  var post = ipc.postMessage.bind(ipc);
-  // WebKit drops a message nested a few ten thousand levels deep without a word (the call
-  // would never settle) and copies a huge one whole: such a message is refused here with
-  // the text the native side gives, after a walk with a stack of its own.
   function refusal(message) {{
-    var stack = [[message, 2]], units = 0;
+    var stack = [[message, 1]], units = 0;
     while (stack.length > 0) {{
       var top = stack.pop(), v = top[0], depth = top[1];
       if (++units > {max_bytes}) return '{too_large}';
@@ -67,12 +67,22 @@ std::string bridge_script(const std::string& token) {
     }}
     return null;
   }}
-  Object.defineProperty(ipc, 'postMessage', {{
+  var proto = Object.getPrototypeOf(ipc), unchecked = proto && proto.postMessage;
+  if (typeof unchecked !== 'function') return;
+  Object.defineProperty(proto, 'postMessage', {{
     value: function (message) {{
       var refused = refusal(message);
       if (refused !== null) return Promise.reject(new Error(refused));
-      return post({{ token: '{token}', message: message }});
+      return unchecked.call(this, message);
     }},
+    writable: false, configurable: false
+  }});
+
+  if (window.top !== window || location.protocol !== '{scheme}:' || location.host !== 'localhost') return;
+  var globals = window.__KESTRUNE__ = {{ assetBaseUrl: '{asset}' }};
+  var post = proto.postMessage.bind(ipc);
+  Object.defineProperty(ipc, 'postMessage', {{
+    value: function (message) {{ return post({{ token: '{token}', message: message }}); }},
     writable: false, configurable: false
   }});
   // The handler's script object is only a wrapper: once nothing holds it, the collector may
@@ -125,18 +135,26 @@ struct PendingReply {
     JSCContext* js_context;
 };
 
+void send_reply(const PendingReply& pending, const Result<std::string>& result) {
+    if (result) {
+        JSCValue* value = jsc_value_new_string(pending.js_context, result->c_str());
+        webkit_script_message_reply_return_value(pending.reply, value);
+        g_object_unref(value);
+    } else {
+        webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
+    }
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.js_context);
+}
+
+// An answer given on the main loop (a read of memory, a refusal) goes back at once; one from
+// a worker is handed to the main loop first.
 void answer_on_ui(PendingReply pending, Result<std::string> result) {
-    post_to_ui([pending, result = std::move(result)] {
-        if (result) {
-            JSCValue* value = jsc_value_new_string(pending.js_context, result->c_str());
-            webkit_script_message_reply_return_value(pending.reply, value);
-            g_object_unref(value);
-        } else {
-            webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
-        }
-        webkit_script_message_reply_unref(pending.reply);
-        g_object_unref(pending.js_context);
-    });
+    if (on_ui_thread()) {
+        send_reply(pending, result);
+        return;
+    }
+    post_to_ui([pending, result = std::move(result)] { send_reply(pending, result); });
 }
 
 // The JSON of a script value, or a discarded value when it has none or it does not parse:
@@ -280,7 +298,7 @@ void install_bridge(App::Impl& impl) {
     impl.bridge_token = random_token();
     impl.content_manager = webkit_user_content_manager_new();
     WebKitUserScript* script =
-        webkit_user_script_new(bridge_script(impl.bridge_token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(bridge_script(impl.bridge_token).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(impl.content_manager, script);
     webkit_user_script_unref(script);

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "ipc/events.h"
 #include "shell/icon_pixbuf.h"
+#include "shell/resize_edges.h"
 #include "shell/shell_impl.h"
 #include "updater/install.h"
 
@@ -100,6 +101,7 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 }
 
 void load_page(App::Impl& impl) {
+    impl.page_reloads.loaded(std::chrono::steady_clock::now());
     const std::string page = fmt::format("{}/{}", kPageOrigin, impl.context.window.url);
     webkit_web_view_load_uri(impl.view, page.c_str());
 }
@@ -108,31 +110,102 @@ gboolean on_reload_due(gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
     impl.reload_pending = false;
     if (!impl.closed && impl.view) {
-        impl.page_reloads.push_back(std::chrono::steady_clock::now());
         KLOG_INFO(kTarget, "Loading the page again after its web process ended");
         load_page(impl);
     }
     return G_SOURCE_REMOVE;
 }
 
-// The page comes back whatever ended its process (the backend and its state are untouched),
-// but at most kMaxPageReloads times a minute, so a page that keeps killing its process does
-// not spin: a reload past that waits until the oldest one is a minute old.
+// The page comes back whatever ended its process (the backend and its state are untouched):
+// at once after a page that ran for a while, later and later after one that keeps ending its
+// process as it loads.
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
     KLOG_ERROR(kTarget, "The web process ended ({}: {})", static_cast<int>(reason), termination_reason(reason));
     if (impl.closed || impl.reload_pending) return;
-    constexpr std::chrono::minutes kWindow{1};
-    const auto now = std::chrono::steady_clock::now();
-    while (!impl.page_reloads.empty() && now - impl.page_reloads.front() >= kWindow) impl.page_reloads.pop_front();
-    auto wait = std::chrono::milliseconds(0);
-    if (impl.page_reloads.size() >= App::Impl::kMaxPageReloads) {
-        wait = std::chrono::ceil<std::chrono::milliseconds>(impl.page_reloads.front() + kWindow - now);
-        KLOG_WARN(kTarget, "The page was loaded again {} times within a minute; the next try is in {} s",
-                  impl.page_reloads.size(), std::chrono::ceil<std::chrono::seconds>(wait).count());
+    const auto wait = impl.page_reloads.ended(std::chrono::steady_clock::now());
+    if (wait.count() > 0) {
+        KLOG_WARN(kTarget, "The page ended its web process again soon after loading; the next try is in {} s",
+                  std::chrono::ceil<std::chrono::seconds>(wait).count());
     }
     impl.reload_pending = true;
     g_timeout_add(static_cast<guint>(wait.count()), on_reload_due, &impl);
+}
+
+// ---- resize edges ----
+
+// The frameless window resizes from thin bands along its sides, as a framed one does from its
+// border: a band shows the resize cursor and a press on it hands the resize to the window
+// manager. The bands lie above the web view, so the page never sees those presses.
+GdkWindowEdge edge_of(App::Impl& impl, GtkWidget* band, double x, double y) {
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(impl.window));
+    gint cx = 0;
+    gint cy = 0;
+    gtk_widget_translate_coordinates(band, content, static_cast<gint>(x), static_cast<gint>(y), &cx, &cy);
+    // A band lies wholly on its side; a point that cannot be placed takes the band's own side.
+    const auto fallback = static_cast<GdkWindowEdge>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(band), "edge")));
+    return resize_edge_at(cx, cy, gtk_widget_get_allocated_width(content), gtk_widget_get_allocated_height(content))
+        .value_or(fallback);
+}
+
+gboolean on_edge_motion(GtkWidget* band, GdkEventMotion* event, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    GdkWindow* window = gtk_widget_get_window(band);
+    if (!window) return FALSE;
+    GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(band),
+                                                 resize_cursor_name(edge_of(impl, band, event->x, event->y)));
+    gdk_window_set_cursor(window, cursor);  // the window keeps its own reference
+    if (cursor) g_object_unref(cursor);
+    return TRUE;
+}
+
+gboolean on_edge_press(GtkWidget* band, GdkEventButton* event, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return TRUE;
+    const GdkWindowEdge edge = edge_of(impl, band, event->x, event->y);
+    KLOG_DEBUG(kTarget, "Resizing the window from edge {}", static_cast<int>(edge));
+    gtk_window_begin_resize_drag(GTK_WINDOW(impl.window), edge, static_cast<gint>(event->button),
+                                 static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+    return TRUE;
+}
+
+// A maximized window has no edges to resize from.
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto& impl = *static_cast<App::Impl*>(data);
+    const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    for (GtkWidget* band : impl.resize_edges) gtk_widget_set_visible(band, !maximized);
+    return FALSE;
+}
+
+GtkWidget* resize_band(App::Impl& impl, GdkWindowEdge side, GtkAlign halign, GtkAlign valign, int width, int height) {
+    GtkWidget* band = gtk_event_box_new();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(band), FALSE);
+    gtk_widget_set_halign(band, halign);
+    gtk_widget_set_valign(band, valign);
+    gtk_widget_set_size_request(band, width, height);
+    gtk_widget_add_events(band, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+    g_object_set_data(G_OBJECT(band), "edge", GINT_TO_POINTER(static_cast<int>(side)));
+    g_signal_connect(band, "motion-notify-event", G_CALLBACK(on_edge_motion), &impl);
+    g_signal_connect(band, "button-press-event", G_CALLBACK(on_edge_press), &impl);
+    impl.resize_edges.push_back(band);
+    return band;
+}
+
+// The web view inside an overlay that carries the four bands.
+void add_resize_edges(App::Impl& impl, GtkWidget* view) {
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), view);
+    const int b = kResizeBorder;
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay),
+                            resize_band(impl, GDK_WINDOW_EDGE_NORTH, GTK_ALIGN_FILL, GTK_ALIGN_START, -1, b));
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay),
+                            resize_band(impl, GDK_WINDOW_EDGE_SOUTH, GTK_ALIGN_FILL, GTK_ALIGN_END, -1, b));
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay),
+                            resize_band(impl, GDK_WINDOW_EDGE_WEST, GTK_ALIGN_START, GTK_ALIGN_FILL, b, -1));
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay),
+                            resize_band(impl, GDK_WINDOW_EDGE_EAST, GTK_ALIGN_END, GTK_ALIGN_FILL, b, -1));
+    gtk_container_add(GTK_CONTAINER(impl.window), overlay);
+    g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
 }
 
 // ---- automation ----
@@ -282,7 +355,12 @@ void build_view(App::Impl& impl) {
     g_signal_connect(impl.view, "create", G_CALLBACK(on_create), &impl);
     g_signal_connect(impl.view, "context-menu", G_CALLBACK(on_context_menu), &impl);
     g_signal_connect(impl.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &impl);
-    gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
+    // Without a system frame the window resizes from edges of its own.
+    if (w.resizable && !w.decorations) {
+        add_resize_edges(impl, GTK_WIDGET(impl.view));
+    } else {
+        gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
+    }
 }
 
 }  // namespace
@@ -297,14 +375,6 @@ App::~App() {
 int App::run() {
     if (!impl_->closed) gtk_main();
     ipc::set_event_sink(nullptr);
-    if (impl_->restart) {
-        // A new process from the path the program started from (after an update the running
-        // image is no longer what it names) with the same arguments; this one then ends.
-        const std::vector<std::string> args(impl_->argv.begin() + (impl_->argv.empty() ? 0 : 1), impl_->argv.end());
-        if (auto started = updater::launch(impl_->executable, args); !started) {
-            KLOG_ERROR(kTarget, "Restart failed: {}", started.error());
-        }
-    }
     return impl_->exit_code;
 }
 
@@ -363,8 +433,7 @@ Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, Sh
     build_view(*impl);
     install_event_sink(*impl);
 
-    const std::string page = fmt::format("{}/{}", kPageOrigin, impl->context.window.url);
-    webkit_web_view_load_uri(impl->view, page.c_str());
+    load_page(*impl);
     if (impl->context.window.visible) gtk_widget_show_all(impl->window);
     if (impl->context.window.maximized) gtk_window_maximize(GTK_WINDOW(impl->window));
 

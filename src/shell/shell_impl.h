@@ -4,20 +4,21 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ipc/events.h"
 #include "ipc/invocation.h"
+#include "shell/page_reloads.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
+#include "updater/install.h"
 
 namespace kestrune::shell {
 
@@ -54,14 +55,12 @@ struct App::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     LastPress last_press;
-    // When the page was loaded again after its web process ended (within the last minute).
-    static constexpr std::size_t kMaxPageReloads = 3;
-    std::deque<std::chrono::steady_clock::time_point> page_reloads;
+    std::vector<GtkWidget*> resize_edges;  // shown while the window is not maximized
+    PageReloads page_reloads;
     bool reload_pending = false;
     std::shared_ptr<UpdaterService> updater;  // made on the first updater operation
     std::filesystem::path executable;         // read at start: an update renames over it
     int exit_code = 0;
-    bool restart = false;
     bool closed = false;
 };
 
@@ -79,5 +78,9 @@ void run_shell_operation(App::Impl& impl, std::string_view operation, const ipc:
                          ipc::Responder responder);
 // Opens a URL with the system's handler through GIO (never a shell), when the scope allows it.
 [[nodiscard]] Result<void> open_with_system(std::string_view url, const Scope& scope);
+
+// services/updater.cpp: the release installed by this process that no restart has run yet,
+// handed over once (any thread).
+[[nodiscard]] std::optional<updater::Installed> take_installed_update(App::Impl& impl);
 
 }  // namespace kestrune::shell

@@ -15,4 +15,6 @@ void post_to_ui(std::function<void()> fn) {
         new Fn(std::move(fn)), [](gpointer data) { delete static_cast<Fn*>(data); });
 }
 
+bool on_ui_thread() { return g_main_context_is_owner(g_main_context_default()) != FALSE; }
+
 }  // namespace kestrune::shell

@@ -8,4 +8,7 @@ namespace kestrune::shell {
 
 void post_to_ui(std::function<void()> fn);
 
+// True on the thread that runs the main loop, while it runs it.
+[[nodiscard]] bool on_ui_thread();
+
 }  // namespace kestrune::shell

@@ -1,22 +1,11 @@
 #pragma once
-// The managed state of the application: created once at start, never replaced.
+// The managed state of the application: created once at start, never replaced. It holds the
+// ARAM store and nothing else; the wiki's code takes it as that store.
 
-#include <chrono>
-#include <cstdint>
-
-#include "core/cache.h"
-#include "fandom/aram_balance.h"
-#include "fandom/aram_keeper.h"
+#include "fandom/aram_store.h"
 
 namespace kestrune {
 
-struct AppState {
-    static constexpr auto kAramTimeToLive = std::chrono::seconds(7200);
-
-    // Champion id to its ARAM modifiers, as last fetched from the wiki.
-    Cache<std::int32_t, fandom::AramBalance> aram_cache{{.capacity = {}, .time_to_live = kAramTimeToLive}};
-    // The latest successful fetch's records, inserted again while a refresh fails.
-    fandom::AramKeeper aram_keeper;
-};
+struct AppState : fandom::AramStore {};
 
 }  // namespace kestrune

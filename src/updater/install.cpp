@@ -40,6 +40,14 @@ Result<void> write_all(int fd, std::string_view bytes) {
     return ok();
 }
 
+// A rename or removal in the folder is durable only once the folder is flushed.
+void sync_folder(const std::filesystem::path& file) {
+    if (const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+}
+
 }  // namespace
 
 Result<std::filesystem::path> current_executable() {
@@ -49,7 +57,7 @@ Result<std::filesystem::path> current_executable() {
     return path;
 }
 
-Result<void> replace_executable(const std::filesystem::path& executable, std::string_view bytes) {
+Result<Installed> replace_executable(const std::filesystem::path& executable, std::string_view bytes) {
     auto failed = [](std::string_view step, const std::string& why) {
         return fail(fmt::format("cannot install the update ({}): {}", step, why));
     };
@@ -72,14 +80,34 @@ Result<void> replace_executable(const std::filesystem::path& executable, std::st
         return failed("closing the new file", errno_text(errno));
     }
     tmp.fd = -1;
-    if (::rename(tmp.path.c_str(), executable.c_str()) != 0) return failed("replacing the program", errno_text(errno));
-    tmp.keep = true;
-    // The rename itself is durable only once the folder is flushed.
-    if (const int dir = ::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
+
+    // A second name for the old file: the program's own path is never missing, and putting
+    // the old file back is one rename.
+    Installed installed{executable, executable.parent_path() / ("." + executable.filename().string() + ".previous")};
+    if (::unlink(installed.previous.c_str()) != 0 && errno != ENOENT)
+        return failed("removing an old kept file", errno_text(errno));
+    if (::link(executable.c_str(), installed.previous.c_str()) != 0)
+        return failed("keeping the program's file", errno_text(errno));
+    if (::rename(tmp.path.c_str(), executable.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(installed.previous.c_str());
+        return failed("replacing the program", errno_text(err));
     }
+    tmp.keep = true;
+    sync_folder(executable);
+    return installed;
+}
+
+Result<void> restore_previous(const Installed& installed) {
+    if (::rename(installed.previous.c_str(), installed.executable.c_str()) != 0)
+        return fail(fmt::format("cannot put the previous program back: {}", errno_text(errno)));
+    sync_folder(installed.executable);
     return ok();
+}
+
+void drop_previous(const Installed& installed) {
+    ::unlink(installed.previous.c_str());
+    sync_folder(installed.executable);
 }
 
 Result<void> launch(const std::filesystem::path& executable, const std::vector<std::string>& arguments) {

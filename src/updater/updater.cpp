@@ -20,7 +20,7 @@ constexpr std::size_t kMaxManifestBytes = 1u << 20;
 constexpr std::size_t kMaxRootCaBytes = 1u << 20;
 constexpr long kMaxRedirects = 5;
 constexpr long kConnectTimeoutMs = 10'000;
-// The stall time-out ends a dead download; this only bounds a crawling one.
+// The low-speed bound ends a stalled or trickling download long before this.
 constexpr long kPackageTotalTimeoutMs = 60L * 60 * 1000;
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -66,7 +66,9 @@ UpdaterConfig UpdaterConfig::from_context(const nlohmann::ordered_json& section,
     }
     if (const auto k = section.find("pubkey"); k != section.end() && k->is_string()) c.pubkey = k->get<std::string>();
     if (const char* key = std::getenv("KESTRUNE_UPDATE_HEADER_KEY")) c.header_key = key;
+#if KESTRUNE_UPDATE_TRUST_FROM_ENVIRONMENT
     if (const char* ca = std::getenv("KESTRUNE_UPDATE_CA_FILE"); ca != nullptr && *ca != '\0') c.root_ca_file = ca;
+#endif
     return c;
 }
 
@@ -135,7 +137,8 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
     options.root_ca_pem = TRY(read_root_ca(config_.root_ca_file));
     options.connect_timeout_ms = kConnectTimeoutMs;
     options.total_timeout_ms = kPackageTotalTimeoutMs;
-    options.stall_timeout_ms = config_.package_stall_ms;
+    options.low_speed_bytes = config_.package_low_speed_bytes;
+    options.low_speed_time_ms = config_.package_low_speed_ms;
     options.max_body_bytes = config_.max_package_bytes;
     options.max_redirects = kMaxRedirects;
     const auto client = TRY(net::HttpsClient::create(std::move(options)));
@@ -173,12 +176,12 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
     return std::move(r.body);
 }
 
-Result<void> Updater::download_and_install(const Update& update, const std::filesystem::path& executable,
-                                           const DownloadProgress& progress, std::stop_token stop) const {
+Result<Installed> Updater::download_and_install(const Update& update, const std::filesystem::path& executable,
+                                                const DownloadProgress& progress, std::stop_token stop) const {
     const auto bytes = TRY(download(update, progress, stop));
-    TRY_VOID(replace_executable(executable, bytes));
+    auto installed = TRY(replace_executable(executable, bytes));
     KLOG_INFO(kTarget, "Release {} is installed", update.version);
-    return ok();
+    return installed;
 }
 
 }  // namespace kestrune::updater

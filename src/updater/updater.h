@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/result.h"
+#include "updater/install.h"
 
 namespace kestrune::updater {
 
@@ -27,11 +28,14 @@ struct UpdaterConfig {
     std::string arch = "x86_64";
     std::string header_key;                             // sent as "X-AccessKey" to the first endpoint only
     std::optional<std::filesystem::path> root_ca_file;  // a PEM root; none: the system's store
-    long package_stall_ms = 30'000;                     // no byte for this long ends the download
+    // A download slower than this many bytes a second for this long ends: a stalled or
+    // trickling package never holds the progress dialog for long.
+    long package_low_speed_bytes = 1024;
+    long package_low_speed_ms = 30'000;
     std::size_t max_package_bytes = 256u << 20;
 
     // The "updater" section of the application context plus what only the environment gives:
-    // KESTRUNE_UPDATE_HEADER_KEY and KESTRUNE_UPDATE_CA_FILE (read when the check runs).
+    // KESTRUNE_UPDATE_HEADER_KEY, and in a build with tests KESTRUNE_UPDATE_CA_FILE.
     [[nodiscard]] static UpdaterConfig from_context(const nlohmann::ordered_json& updater_section,
                                                     std::string current_version);
 };
@@ -67,8 +71,8 @@ public:
                                                std::stop_token stop) const;
 
     // Downloads, verifies and replaces `executable`; nothing is written before the check.
-    [[nodiscard]] Result<void> download_and_install(const Update& update, const std::filesystem::path& executable,
-                                                    const DownloadProgress& progress, std::stop_token stop) const;
+    [[nodiscard]] Result<Installed> download_and_install(const Update& update, const std::filesystem::path& executable,
+                                                         const DownloadProgress& progress, std::stop_token stop) const;
 
     [[nodiscard]] std::string platform() const { return config_.target + "-" + config_.arch; }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,8 +66,12 @@ inline bool eventually(const std::function<bool()>& done) {
     return true;
 }
 
-inline const std::filesystem::path kMoreCaptured =
-    std::filesystem::path(KESTRUNE_SOURCE_DIR) / "../shared/fixtures/lcu-more";
+// Captures published without a licence stay out of the repository; a developer who keeps
+// them elsewhere names their folder here to run the checks that need them.
+inline std::filesystem::path more_captures() {
+    const char* dir = std::getenv("KESTRUNE_TEST_MORE_CAPTURES");
+    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path();
+}
 
 class AutomationTest : public ClientTest {
 protected:

@@ -92,8 +92,9 @@ TEST(CollectChampionIds, KeepsIntegersInOrderByTheirLow32Bits) {
 // Captured sessions of 2020 to 2025 clients, with pick list [157, 238, 90] and ban list
 // [157, 238, 25]: the updates each task sends, if any.
 TEST_F(ChampionSelect, CapturedSessionsGetExactlyTheseUpdates) {
-    if (!std::filesystem::exists(test::kMoreCaptured / "champ-select"))
-        GTEST_SKIP() << "the captured documents are not beside the repository (" << test::kMoreCaptured << ")";
+    const auto captures = test::more_captures();
+    if (captures.empty() || !std::filesystem::exists(captures / "champ-select"))
+        GTEST_SKIP() << "KESTRUNE_TEST_MORE_CAPTURES names no folder with the champ-select captures";
     lists(Value(Value::List{Value(157), Value(238), Value(90)}),
           Value(Value::Map{{"value", Value(Value::List{Value(157), Value(238), Value(25)})}}));
     struct Case {
@@ -128,7 +129,7 @@ TEST_F(ChampionSelect, CapturedSessionsGetExactlyTheseUpdates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        serve(test::read_file(test::kMoreCaptured / "champ-select" / c.file));
+        serve(test::read_file(captures / "champ-select" / c.file));
         client().clear_requests();
         const auto picked = pick();
         EXPECT_EQ(test::patches(client()), c.pick);

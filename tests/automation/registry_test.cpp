@@ -211,6 +211,31 @@ TEST_F(Registry, StartMatchStoppedDuringItsPauseWritesNothingMore) {
             << rows[i];
 }
 
+// Without a client every tick of every task asks for the credentials and logs its failed
+// phase read as ever, but one process scan a second answers them all.
+TEST_F(Registry, WithoutAClientTheTicksOfAllFourTasksShareOneScanASecond) {
+    point_scan_at({});
+    for (const char* key : {kStartSwitch, kAcceptSwitch, kBanSwitch, kPickSwitch}) put(key, wrapped(true));
+    test::LogCapture log;
+    const auto phase_errors = [&] { return log.count("Get phase error: 未找到英雄联盟客户端进程"); };
+    const auto scans = [&] { return log.count("开始查找英雄联盟客户端进程..."); };
+    start_automation_system(store());
+
+    // The first ticks of the four come at once; then the ready check's, every 100 ms.
+    ASSERT_TRUE(test::eventually([&] { return phase_errors() == 4; }));
+    for (std::size_t tick = 1; tick <= 9; ++tick) {
+        clock_->advance(100ms);
+        ASSERT_TRUE(test::eventually([&] { return phase_errors() == 4 + tick; })) << tick;
+    }
+    EXPECT_EQ(scans(), 1u);
+
+    // A second after the scan: the ready check's tick and the start task's scan afresh once.
+    clock_->advance(100ms);
+    ASSERT_TRUE(test::eventually([&] { return phase_errors() == 15; }));
+    EXPECT_EQ(scans(), 2u);
+    EXPECT_EQ(count("GET", kPhasePath), 0u);
+}
+
 // Through the page's command over the process-wide settings file in a folder of its own.
 TEST_F(Registry, PutConfigSwitchesTheTask) {
     const auto old = std::filesystem::current_path();
@@ -220,8 +245,12 @@ TEST_F(Registry, PutConfigSwitchesTheTask) {
     start_automation_system();
     ASSERT_TRUE(test::call_command("put_config", {{"key", kBanSwitch}, {"value", {{"value", true}}}}));
     EXPECT_TRUE(manager().has_task("ban_champion"));
+    // The stopped task is forgotten by the registry; its thread may still be in a client
+    // request, which must end before the client and its connections go.
+    TaskHandle task = handle("ban_champion");
     ASSERT_TRUE(test::call_command("put_config", {{"key", kBanSwitch}, {"value", {{"value", false}}}}));
     EXPECT_FALSE(manager().has_task("ban_champion"));
+    task.join();
     std::filesystem::current_path(old);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

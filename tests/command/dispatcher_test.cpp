@@ -350,6 +350,101 @@ TEST(Dispatcher, LocalCommandsNeverWaitBehindHungClientCommands) {
     for (int i = 0; i < kHung; ++i) EXPECT_EQ(*hung_answers[i].get(), fmt::format(R"("{}")", i));
 }
 
+bool g_ready = true;
+bool ready() { return g_ready; }
+std::shared_future<void> g_write_done;
+std::string g_written;
+Result<void> held_write(std::string key) {
+    g_write_done.wait();
+    g_written = key;
+    return ok();
+}
+Result<Json> read_written(std::string key) {
+    g_body_thread = std::this_thread::get_id();
+    return Json(key == "written" ? g_written : key);
+}
+
+// A read of memory is decoded, run and answered on the calling (main) thread before the
+// dispatcher returns: no hop to a worker and back.
+TEST(Dispatcher, MainLoopReadsAnswerOnTheCallingThreadBeforeDispatchReturns) {
+    static const std::vector<CommandRow> rows = {
+        main_command<read_written>("get_config", {"key"}, ready),
+        main_command<game_modes>("get_game_modes"),
+    };
+    g_ready = true;
+    for (const auto& [name, payload] :
+         {std::pair{"get_config", parse(R"({"key":"theme"})")}, std::pair{"get_game_modes", Json::object()}}) {
+        std::optional<Result<std::string>> answer;
+        Invocation inv{name, payload, AppHandle{}, Responder([&answer](Result<std::string> r) { answer = r; })};
+        g_body_thread = {};
+        ASSERT_TRUE(dispatch_command(rows, inv)) << name;
+        ASSERT_TRUE(answer.has_value()) << name;
+        EXPECT_TRUE(answer->has_value()) << name;
+        EXPECT_EQ(g_body_thread, std::this_thread::get_id()) << name;
+    }
+    // Its arguments are decoded as on any lane.
+    Outcome missing = call("get_config", Json::object(), rows);
+    EXPECT_EQ(missing.answer.error(),
+              "invalid args `key` for command `get_config`: command get_config missing required key key");
+}
+
+// Until what it reads is in memory (the settings file not read yet), it runs on the local
+// lane, where reading the file blocks no one.
+TEST(Dispatcher, AMainLoopReadThatIsNotReadyRunsOnTheLocalLane) {
+    static const std::vector<CommandRow> rows = {main_command<read_written>("get_config", {"key"}, ready)};
+    g_ready = false;
+    Outcome out = call("get_config", parse(R"({"key":"theme"})"), rows);
+    g_ready = true;
+    ASSERT_TRUE(out.answer.has_value());
+    EXPECT_EQ(*out.answer, R"("theme")");
+    EXPECT_NE(g_body_thread, std::this_thread::get_id());
+}
+
+// A read that arrives while a write is queued answers after the write, with what it wrote;
+// once the queue is empty, reads answer at once again.
+TEST(Dispatcher, AMainLoopReadWaitsBehindQueuedWrites) {
+    static const std::vector<CommandRow> rows = {
+        ordered_command<held_write>("put_config", {"key"}),
+        main_command<read_written>("get_config", {"key"}, ready),
+    };
+    g_ready = true;
+    g_written.clear();
+    std::promise<void> release;
+    g_write_done = release.get_future().share();
+    std::promise<Result<std::string>> wrote;
+    Invocation write{"put_config", Json{{"key", "theme"}}, AppHandle{},
+                     Responder([&wrote](Result<std::string> r) { wrote.set_value(std::move(r)); })};
+    ASSERT_TRUE(dispatch_command(rows, write));
+
+    std::promise<Result<std::string>> read;
+    Invocation inv{"get_config", Json{{"key", "written"}}, AppHandle{},
+                   Responder([&read](Result<std::string> r) { read.set_value(std::move(r)); })};
+    ASSERT_TRUE(dispatch_command(rows, inv));
+    auto answer = read.get_future();
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    release.set_value();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(*answer.get(), R"("theme")");
+    EXPECT_NE(g_body_thread, std::this_thread::get_id());
+    auto written = wrote.get_future();
+    ASSERT_EQ(written.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    // The drain ends once its last call is answered; a read after that runs here.
+    bool answered_here = false;
+    for (int i = 0; i < 1000 && !answered_here; ++i) {
+        auto slot = std::make_shared<std::promise<Result<std::string>>>();
+        auto now = slot->get_future();
+        Invocation again{"get_config", Json{{"key", "written"}}, AppHandle{},
+                         Responder([slot](Result<std::string> r) { slot->set_value(std::move(r)); })};
+        ASSERT_TRUE(dispatch_command(rows, again));
+        answered_here = now.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        ASSERT_EQ(now.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(*now.get(), R"("theme")");
+        if (!answered_here) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(answered_here);
+}
+
 TEST(Responder, AnswersExactlyOnceAndNeverLeavesACallPending) {
     std::vector<Result<std::string>> answers;
     {

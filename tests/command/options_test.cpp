@@ -178,11 +178,12 @@ TEST_F(SettingsCommands, QuickSuccessiveWritesOfOneKeyLeaveTheLastInCacheAndFile
     EXPECT_NE(file_text().find(last), std::string::npos) << file_text();
 }
 
-TEST_F(SettingsCommands, AnUnwritableFileFailsTheWriteButTheValueIsKept) {
+TEST_F(SettingsCommands, AnUnwritableFileFailsTheWriteAndTheValueIsNotKept) {
     std::filesystem::create_directory(dir_ / "config.yaml");  // a folder where the file belongs
     auto r = call_command("put_config", {{"key", "theme"}, {"value", "dark"}});
-    EXPECT_FALSE(r.has_value());
-    EXPECT_EQ(*call_command("get_config", {{"key", "theme"}}), R"("dark")");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "Is a directory");
+    EXPECT_EQ(*call_command("get_config", {{"key", "theme"}}), R"("")");
 }
 
 TEST_F(SettingsCommands, TheDeepestValueAWriteTakesReadsBackFromTheFileAndOnePastIsRefused) {

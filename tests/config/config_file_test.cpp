@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -84,6 +85,14 @@ TEST(WriteConfigFile, KeepsTheModeOfTheFileItReplacesAndFollowsALink) {
     ASSERT_TRUE(write_config_file(dir / "config.yaml", {{"a", 2}}).has_value());
     ASSERT_EQ(::stat((dir / "config.yaml").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // The owner can always read and write what is written.
+    for (const auto& [old_mode, new_mode] : {std::pair{0000u, 0600u}, std::pair{0440u, 0640u}}) {
+        ::chmod((dir / "config.yaml").c_str(), old_mode);
+        ASSERT_TRUE(write_config_file(dir / "config.yaml", {{"a", 2}}).has_value());
+        ASSERT_EQ(::stat((dir / "config.yaml").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, new_mode) << old_mode;
+    }
 
     fs::create_directory(dir / "real");
     write_file(dir / "real" / "settings.yaml", "a: 0\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -19,11 +20,13 @@
 #include "config/config_file.h"
 #include "config/temp_dir.h"
 #include "core/log.h"
+#include "support/without_file_override.h"
 
 using namespace kestrune;
 using namespace kestrune::config;
 using kestrune::test::read_file;
 using kestrune::test::TempDir;
+using kestrune::test::WithoutFileOverride;
 using kestrune::test::write_file;
 namespace fs = std::filesystem;
 
@@ -183,29 +186,58 @@ TEST_F(StoreTest, WritesIssuedTogetherAllEndUpInTheFile) {
             EXPECT_EQ(on_disk.at("key" + std::to_string(i) + "." + std::to_string(k)), Value(i));
 }
 
-TEST_F(StoreTest, AFailedWriteGivesTheErrorKeepsTheValueAndTheOldFile) {
+TEST_F(StoreTest, AFailedWriteGivesTheErrorAndTakesTheValueBackToWhatTheFileHolds) {
     write_file(config_path(), "a: 1\n");
     Store store(config_path());
-    int listened = 0;
-    store.register_listener([&](std::string_view, const Value&) { ++listened; });
+    std::vector<std::string> listened;
+    store.register_listener([&](std::string_view key, const Value& value) {
+        listened.push_back(std::string(key) + " " + value.debug_text());
+    });
     fs::create_directory(dir_ / "config.yaml.tmp");
     fs::create_directory(dir_ / "config.yaml.tmp" / "blocker");
 
     testing::internal::CaptureStdout();
-    auto result = store.put("a", 2);
+    auto changed = store.put("a", 2);
+    auto added = store.put("settings.auto.startMatchSwitch", kOn);
     (void)testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(result.has_value());
-    EXPECT_FALSE(result.error().empty());
-    EXPECT_EQ(listened, 1);
-    EXPECT_EQ(store.get("a"), Value(2));
+    ASSERT_FALSE(changed.has_value());
+    EXPECT_EQ(changed.error(), "File exists");
+    ASSERT_FALSE(added.has_value());
+    EXPECT_EQ(added.error(), "File exists");
+    // The listeners took each value and then what the key holds again: the old value, or
+    // the default of a key the file does not hold.
+    EXPECT_EQ(listened, (std::vector<std::string>{
+                            "a Integer(2)",
+                            "a Integer(1)",
+                            "settings.auto.startMatchSwitch Map({\"value\": Boolean(true)})",
+                            "settings.auto.startMatchSwitch Boolean(false)",
+                        }));
+    EXPECT_EQ(store.get("a"), Value(1));
+    EXPECT_EQ(store.get("settings.auto.startMatchSwitch"), Value(false));
     EXPECT_EQ(read_file(config_path()), "a: 1\n");
 
-    // The next write that succeeds stores every value.
+    // The next write that succeeds stores what the store holds, and none of the failed values.
     fs::remove_all(dir_ / "config.yaml.tmp");
     testing::internal::CaptureStdout();
     ASSERT_TRUE(store.put("b", 3).has_value());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Writing config: {\"a\": Integer(1), \"b\": Integer(3)}\n");
+    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 1}, {"b", 3}}));
+    EXPECT_EQ(listened.size(), 5u);
+}
+
+TEST_F(StoreTest, AFailedWriteAfterAHandEditTakesTheValueBackToTheEditedFile) {
+    write_file(config_path(), "a: 1\n");
+    Store store(config_path());
+    EXPECT_EQ(store.get("a"), Value(1));
+    write_file(config_path(), "a: 10\nhand: edited\n");
+    fs::create_directory(dir_ / "config.yaml.tmp");
+    fs::create_directory(dir_ / "config.yaml.tmp" / "blocker");
+    testing::internal::CaptureStdout();
+    ASSERT_FALSE(store.put("a", 2).has_value());
     (void)testing::internal::GetCapturedStdout();
-    EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 2}, {"b", 3}}));
+    EXPECT_EQ(store.get("a"), Value(10));
+    EXPECT_EQ(store.get("hand"), Value("edited"));
+    EXPECT_EQ(read_file(config_path()), "a: 10\nhand: edited\n");
 }
 
 TEST_F(StoreTest, KeepsAFileThatDidNotLoadAsideBeforeTheFirstWriteReplacesIt) {
@@ -257,7 +289,7 @@ TEST_F(StoreTest, AFileThatCannotBeKeptAsideIsNotReplaced) {
     (void)testing::internal::GetCapturedStdout();
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "Is a directory");
-    EXPECT_EQ(store.get("a"), Value(1));
+    EXPECT_EQ(store.get("a"), Value(""));
     EXPECT_TRUE(fs::is_directory(config_path()));
     EXPECT_EQ(read_file(config_path() / "inside"), "x");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
@@ -416,4 +448,88 @@ TEST_F(StoreTest, AHandEditThatBreaksTheFileIsKeptAsideAndLoggedAtWarn) {
                l.ends_with("); kept it aside as " + copies[0].string());
     });
     EXPECT_NE(warn, lines.end()) << testing::PrintToString(lines);
+}
+
+namespace {
+
+// Takes every right away from the file at `path` and checks that this thread may then not
+// open it for reading.
+void make_unreadable(const fs::path& path) {
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    ASSERT_LT(fd, 0) << "the test must meet a file it may not read";
+    ASSERT_EQ(error, EACCES);
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, AFileThatMayNotBeReadIsKeptAsideAndReplacedByOneOfTheUsualMode) {
+    const std::string users = "userTags: an hour of work\ntheme: dark\n";
+    write_file(config_path(), users);
+    const mode_t old_umask = ::umask(022);
+    std::vector<fs::path> copies;
+    {
+        WithoutFileOverride as_a_user;
+        ASSERT_NO_FATAL_FAILURE(make_unreadable(config_path()));
+        Store store(config_path());
+        EXPECT_EQ(store.get("theme"), Value(""));
+        testing::internal::CaptureStdout();
+        const auto written = store.put("a", 1);
+        ASSERT_TRUE(store.put("b", 2).has_value());
+        (void)testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(written.has_value()) << written.error();
+        EXPECT_EQ(load_config_file(config_path()).value(), (Document{{"a", 1}, {"b", 2}}));
+        copies = kept_copies(dir_.path());
+    }
+    ::umask(old_umask);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config_path())));
+    EXPECT_EQ(mode_of(config_path()), 0644u);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(std::regex_match(copies[0].filename().string(), std::regex(R"(config\.yaml\.bak-\d{14})")));
+    // The user's file whole, as it was.
+    EXPECT_EQ(mode_of(copies[0]), 0u);
+    fs::permissions(copies[0], fs::perms::owner_read);
+    EXPECT_EQ(read_file(copies[0]), users);
+
+    const auto lines = logged();
+    const std::string path = config_path().string();
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "ERROR Failed to load config from " + path + ": Permission denied"), 1)
+        << testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "ERROR Kept " + path + ", which did not load, aside as " + copies[0].string()),
+              1)
+        << testing::PrintToString(lines);
+}
+
+TEST_F(StoreTest, AFileThatMayNotBeReadNorKeptAsideIsNotWrittenOver) {
+    const fs::path folder = dir_ / "locked";
+    fs::create_directory(folder);
+    const fs::path path = folder / "config.yaml";
+    write_file(path, "theme: dark\n");
+    {
+        WithoutFileOverride as_a_user;
+        ASSERT_NO_FATAL_FAILURE(make_unreadable(path));
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);  // no copy, no move, no new file
+        Store store(path);
+        testing::internal::CaptureStdout();
+        const auto written = store.put("theme", "light");
+        (void)testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error(), "Permission denied");
+        EXPECT_EQ(store.get("theme"), Value(""));
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_EQ(mode_of(path), 0u);
+    fs::permissions(path, fs::perms::owner_read);
+    EXPECT_EQ(read_file(path), "theme: dark\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }

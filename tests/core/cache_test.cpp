@@ -25,6 +25,24 @@ TEST(Cache, TimeToLiveCountsFromTheInsertAndRestartsOnReinsert) {
     EXPECT_EQ(cache.get("puuid"), std::nullopt);
 }
 
+TEST(Cache, AnInsertDropsTheExpiredEntriesThatNobodyReads) {
+    test::ScopedManualClock clock;
+    Cache<int, int> cache({.capacity = {}, .time_to_live = 60s});
+    for (int i = 0; i < 100; ++i) cache.insert(i, i);
+    clock->advance(30s);
+    cache.insert(1000, 0);  // none expired yet
+    EXPECT_EQ(cache.size(), 101u);
+    cache.insert(5, 5);  // a reinsert moves its key behind the others
+    clock->advance(30s);
+    cache.insert(1001, 0);
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.get(5), 5);
+    EXPECT_EQ(cache.get(1000), 0);
+    clock->advance(1h);
+    cache.insert(1002, 0);
+    EXPECT_EQ(cache.size(), 1u);
+}
+
 TEST(Cache, UnboundedEntriesWithoutTimeToLiveStay) {
     test::ScopedManualClock clock;
     Cache<std::string, std::string> cache;

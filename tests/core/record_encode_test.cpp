@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/record/codec.h"
@@ -47,6 +48,29 @@ TEST(RecordEncode, FloatsAreWrittenAsThePagePayloadsWriteThem) {
         {std::nan(""), "null"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(encode_record(value), text) << text;
+}
+
+struct Plain {
+    std::optional<double> share;
+    std::vector<double> ratios;
+};
+
+const RecordTable& record_table(const Plain*) {
+    static constexpr Field fields[] = {field<&Plain::share>("share"), field<&Plain::ratios>("ratios")};
+    static constexpr RecordTable table{"Plain", fields, WholeFloats::Plain};
+    return table;
+}
+
+TEST(RecordEncode, ARecordThatAsksForPlainWholeFloatsWritesThemWithoutAFractionPart) {
+    const std::pair<double, const char*> cases[] = {
+        {2.0, "2"}, {-0.0, "-0"}, {1e14, "100000000000000"}, {1e15, "1e+15"}, {2.5, "2.5"}, {std::nan(""), "null"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(encode_record(Plain{value, {}}), fmt::format(R"({{"share":{},"ratios":[]}})", text)) << text;
+    // The values inside the record's lists and optionals follow its form.
+    EXPECT_EQ(encode_record(Plain{std::nullopt, {3.0, 0.5}}), R"({"share":null,"ratios":[3,0.5]})");
+    // A float outside such a record keeps its fraction part.
+    EXPECT_EQ(encode_record(std::vector<double>{3.0}), "[3.0]");
 }
 
 TEST(RecordEncode, ATextThatIsNotUtf8HasItsBadBytesReplaced) {

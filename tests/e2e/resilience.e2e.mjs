@@ -83,6 +83,30 @@ describe('the bridge bounds', () => {
       assert.equal(got, 'rejected invalid args: a bridge message may nest at most 131 levels', `${depth} deep`);
       assert.deepEqual(await invoke('plugin:app|version'), { ok: true, value: '1.6.6' });
     }
+    // Past the page's wrapper: the handler type's own postMessage, in this frame and in a
+    // frame of the page's own, where WebKit's copy of such a message would end the web process.
+    for (const route of ['prototype', 'frame']) {
+      for (const depth of [30000, 50000]) {
+        const got = await browser.executeAsync((r, d, done) => {
+          let v = [];
+          for (let i = 1; i < d; i++) v = [v];
+          const ipc = window.webkit.messageHandlers.ipc;
+          let realm = window;
+          if (r === 'frame') {
+            const frame = document.createElement('iframe');
+            document.body.appendChild(frame);
+            realm = frame.contentWindow;
+          }
+          const post = Object.getPrototypeOf(realm.webkit.messageHandlers.ipc).postMessage;
+          setTimeout(() => done('no answer in 5 s'), 5000);
+          // An error made in the frame is no Error of this window.
+          post.call(ipc, { cmd: 'get_config', args: { key: v } }).then(
+            () => done('resolved'), (e) => done(`rejected ${e && typeof e.message === 'string' ? e.message : String(e)}`));
+        }, route, depth).catch((e) => `the page is gone: ${e.message.slice(0, 60)}`);
+        assert.equal(got, 'rejected invalid args: a bridge message may nest at most 131 levels', `${route}, ${depth} deep`);
+      }
+      assert.deepEqual(await invoke('plugin:app|version'), { ok: true, value: '1.6.6' });
+    }
     const large = await browser.executeAsync((done) => {
       window.testPage.invoke('get_config', { key: 'x'.repeat(100 * 1000 * 1000) }).then(
         () => done('resolved'), (e) => done(e instanceof Error ? e.message : String(e)));
@@ -114,17 +138,26 @@ describe('the content-security policy', () => {
 
 describe('the web process', () => {
   // Last: the driver's session ends with the web process it drove, so nothing runs after it.
-  test('killed, it comes back with the page, which answers a command', async () => {
+  // Killed five times, each a few seconds after the page came back (not a page that dies as
+  // it loads): every time it comes back with the page, which answers a command.
+  test('killed again and again, it comes back each time', async () => {
     const probe = `probe-${Date.now()}`;
     await browser.execute((p) => window.localStorage.setItem('kestrune-e2e-reload-probe', p), probe);
-    const before = webProcesses();
-    assert.ok(before.length > 0, 'no web process found');
-    for (const pid of before) process.kill(pid, 'SIGKILL');
     const config = join(session.home, 'config.yaml');
-    const deadline = Date.now() + 15000;
-    while (Date.now() < deadline && !(existsSync(config) && readFileSync(config, 'utf8').includes(probe)))
-      await new Promise((r) => setTimeout(r, 100));
-    assert.ok(existsSync(config) && readFileSync(config, 'utf8').includes(probe), 'the page came back and stored the probe');
-    assert.ok(webProcesses().some((p) => !before.includes(p)), 'a new web process runs the page');
+    const stored = (loads) => existsSync(config) && readFileSync(config, 'utf8').includes(`${probe} ${loads}`);
+    let killed = [];
+    for (let loads = 1; loads <= 5; loads++) {
+      const before = webProcesses();
+      assert.ok(before.length > 0, 'no web process found');
+      assert.ok(before.every((p) => !killed.includes(p)), 'a killed web process still runs');
+      for (const pid of before) process.kill(pid, 'SIGKILL');
+      killed = before;
+      const start = Date.now();
+      // Far beyond the second or so a reload takes, and far below the minute a throttled one waits.
+      while (Date.now() - start < 15000 && !stored(loads)) await new Promise((r) => setTimeout(r, 50));
+      assert.ok(stored(loads), `the page came back after kill ${loads} and stored the probe`);
+      console.log(`kill ${loads}: the page was back in ${Date.now() - start} ms`);
+      if (loads < 5) await new Promise((r) => setTimeout(r, 6000));
+    }
   });
 });

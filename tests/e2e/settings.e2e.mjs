@@ -1,9 +1,10 @@
 // The settings area against the real program and the simulated client: each option set on
-// the page is in "config.yaml" in the form the backend reads, a reload shows it again, and a
-// tag rule made in the editor shows as a tag on the record page.
+// the page is in "config.yaml" in the form the backend reads, a reload shows it again, a
+// tag rule made in the editor shows as a tag on the record page, and a write the file does
+// not take leaves the page and the program agreeing on the old value.
 
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -206,4 +207,26 @@ test('the accept switch makes the program accept a ready check', async () => {
   const accepted = async () => (await clientRequests(client)).some((r) =>
     r.method === 'POST' && r.path.replace(/^\/+/, '') === 'lol-matchmaking/v1/ready-check/accept');
   await browser.waitUntil(accepted, { timeout: 15000, timeoutMsg: 'no accept request ever reached the client' });
+});
+
+test('a switch whose write fails goes back off on the page and in the program', async () => {
+  await browser.execute(() => { location.hash = '#/Settings/Automation'; });
+  await browser.waitUntil(async () => (await switchOn('switch-ban')) === false,
+    { timeout: 15000, timeoutMsg: 'the ban switch never showed off' });
+  const before = configText();
+  // A folder where the write's temporary file goes: the file cannot be replaced.
+  const blocker = join(session.home, 'config.yaml.tmp');
+  mkdirSync(join(blocker, 'inside'), { recursive: true });
+  try {
+    await (await browser.$('.switch-ban .n-switch')).click();
+    await browser.waitUntil(async () => (await browser.execute(() => [...document.querySelectorAll(
+      '.n-message__content')].map((m) => m.textContent))).includes('保存失败'),
+    { timeout: 15000, timeoutMsg: 'the failed write was never shown' });
+    await browser.waitUntil(async () => (await switchOn('switch-ban')) === false,
+      { timeout: 15000, timeoutMsg: 'the ban switch stayed on' });
+    assert.equal(await stored('settings.auto.banChampionSwitch'), false);
+    assert.equal(configText(), before);
+  } finally {
+    rmSync(blocker, { recursive: true, force: true });
+  }
 });

@@ -265,6 +265,60 @@ describe('the title bar', () => {
       { ok: false, message: 'start_dragging needs a pressed mouse button' });
   });
 
+  // A real press through the X server on the window's edge. Without a window manager (as under
+  // Xvfb) GTK carries out the resize itself, from the same call that hands it to one.
+  test('the window resizes from its edges and corners, not below its minimum size', async () => {
+    const xdo = (...args) => execFileSync('xdotool', args.map(String));
+    const drag = (from, to) => {
+      xdo('mousemove', from[0], from[1], 'mousedown', 1);
+      xdo('mousemove', to[0], to[1]);
+      xdo('mouseup', 1);
+    };
+    await browser.execute(() => {
+      window.testPage.presses = 0;
+      document.addEventListener('mousedown', () => { window.testPage.presses++; }, true);
+    });
+    const sized = (w, h) => browser.waitUntil(async () => {
+      const r = await browser.getWindowRect();
+      return r.width === w && r.height === h;
+    }, { timeout: 5000, timeoutMsg: `the window never became ${w} by ${h}` });
+    const start = await browser.getWindowRect();
+    // The right edge's band, halfway down: 100 px wider.
+    const y = start.y + Math.round(start.height / 2);
+    drag([start.x + start.width - 2, y], [start.x + start.width + 98, y]);
+    await sized(start.width + 100, start.height);
+    // The lower right corner, pulled far inside: both sides stop at the minimum size.
+    let r = await browser.getWindowRect();
+    drag([r.x + r.width - 1, r.y + r.height - 1], [r.x + 200, r.y + 100]);
+    await sized(1000, 640);
+    // The top edge at its middle: 60 px higher, the window's top moving up with the pointer.
+    r = await browser.getWindowRect();
+    drag([r.x + 500, r.y + 1], [r.x + 500, r.y - 59]);
+    await sized(1000, 700);
+    assert.equal((await browser.getWindowRect()).y, r.y - 60);
+    // The page saw none of these presses; one a few pixels further in is the page's own.
+    assert.equal(await browser.execute(() => window.testPage.presses), 0);
+    r = await browser.getWindowRect();
+    xdo('mousemove', r.x + r.width - 12, r.y + 300, 'click', 1);
+    await browser.waitUntil(async () => (await browser.execute(() => window.testPage.presses)) === 1,
+      { timeout: 5000, timeoutMsg: 'a press inside the edges never reached the page' });
+    assert.deepEqual(await browser.getWindowRect(), r);
+  });
+
+  // Without a window manager nothing maximizes the window, so only the request is seen here.
+  test('a double click on the title bar asks to toggle maximized', async () => {
+    const logFrom = session.log().length;
+    const rect = await browser.getWindowRect();
+    const at = await browser.execute(() => {
+      const r = document.getElementById('title').getBoundingClientRect();
+      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+    });
+    execFileSync('xdotool', ['mousemove', String(rect.x + at[0]), String(rect.y + at[1]), 'click', '--repeat', '2',
+      '--delay', '80', '1']);
+    await browser.waitUntil(() => session.log().slice(logFrom).includes('Maximizing the window'),
+      { timeout: 5000, timeoutMsg: 'the double click never asked the shell to maximize' });
+  });
+
   // Last: the program ends with its window.
   test('the close button ends the program', async () => {
     const close = await browser.$('#close');

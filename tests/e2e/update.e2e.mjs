@@ -50,7 +50,8 @@ function makeKey(dir) {
 }
 
 // An HTTPS server on loopback with a certificate made for the run; `serve` sets what a path
-// answers, and every request's path and query is kept.
+// answers (after `delayMs`; with `trickle`, a few bytes a second), and every request's path
+// and query is kept.
 function startServer(dir) {
   const key = join(dir, 'server-key.pem');
   const cert = join(dir, 'server-cert.pem');
@@ -60,16 +61,34 @@ function startServer(dir) {
   const seen = [];
   const https = createServer({ key: readFileSync(key), cert: readFileSync(cert) }, (req, res) => {
     seen.push(req.url);
-    const body = files.get(new URL(req.url, 'https://127.0.0.1').pathname);
-    res.writeHead(body === undefined ? 404 : 200, { 'Content-Type': 'application/octet-stream' });
-    res.end(body ?? '');
+    const file = files.get(new URL(req.url, 'https://127.0.0.1').pathname);
+    const answer = () => {
+      if (file === undefined) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': file.body.length });
+      if (!file.trickle) {
+        res.end(file.body);
+        return;
+      }
+      let sent = 0;
+      const tick = setInterval(() => {
+        res.write(file.body.subarray(sent, sent + 16));
+        sent += 16;
+        if (sent >= file.body.length) res.end();
+      }, 1000);
+      res.on('close', () => clearInterval(tick));
+    };
+    setTimeout(answer, file?.delayMs ?? 0);
   });
   return new Promise((resolve) => https.listen(0, '127.0.0.1', () => {
     const base = `https://127.0.0.1:${https.address().port}`;
     resolve({
       caFile: cert,
       url: (path) => `${base}${path}`,
-      serve: (path, body) => files.set(path, body),
+      serve: (path, body, { delayMs = 0, trickle = false } = {}) =>
+        files.set(path, { body: Buffer.from(body), delayMs, trickle }),
       seen,
       stop: () => new Promise((r) => https.close(r)),
     });
@@ -107,14 +126,14 @@ const until = async (check, what, timeout = 30000) => {
 };
 
 // Publishes RELEASE with `served` as its package and `signed` as what the signature covers.
-function publish(key, served, signed = served) {
-  server.serve('/package', served);
+function publish(key, served, { signed = served, manifest = {}, pkg = {} } = {}) {
+  server.serve('/package', served, pkg);
   server.serve('/manifest.json', JSON.stringify({
     version: RELEASE,
     notes: NOTES,
     pub_date: '2026-01-02T03:04:05Z',
     platforms: { 'linux-x86_64': { url: server.url('/package'), signature: key.sign(signed) } },
-  }));
+  }), manifest);
 }
 
 let key;
@@ -136,6 +155,31 @@ const clickButton = (label) => browser.waitUntil(() => browser.execute((l) => {
   b?.click();
   return Boolean(b);
 }, label), { timeout: 15000, timeoutMsg: `no button reads ${label}` });
+
+// Waits for a "更新失败" notification whose content matches `pattern` (earlier ones stay open).
+async function failureNotice(pattern, timeout = 20000) {
+  let found;
+  await browser.waitUntil(async () => (found = (await browser.execute(() =>
+    [...document.querySelectorAll('.n-notification')].map((n) => ({
+      title: n.querySelector('.n-notification-main__header')?.textContent.trim(),
+      content: n.querySelector('.n-notification-main__content')?.textContent.trim() ?? '',
+    })))).find((n) => n.title === '更新失败' && pattern.test(n.content))) !== undefined,
+  { timeout, timeoutMsg: `no "更新失败" notification matched ${pattern}` });
+  return found.content;
+}
+
+// The folder holds the program's file alone, the same file the test started, run by the same
+// process, and the page still answers.
+async function unchanged(original) {
+  const now = statSync(exe);
+  assert.equal(now.ino, original.ino);
+  assert.equal(now.size, original.size);
+  assert.equal(now.mtimeMs, original.mtimeMs);
+  assert.deepEqual(readdirSync(join(work, 'program')), ['kestrune-app']);
+  assert.equal(processRunning(exe), programPid);
+  assert.equal(await browser.execute(() => document.querySelector('.check-button')?.textContent.trim()), '检查更新');
+  assert.equal(existsSync(marker), false);
+}
 
 // Presses "检查更新" and waits for the offer.
 async function offer() {
@@ -191,35 +235,83 @@ after(async () => {
 test('a tampered package is refused with "更新失败" and the program runs on unchanged', async () => {
   const original = statSync(exe);
   // Signed as the release, served with a line more.
-  publish(key, Buffer.concat([release, Buffer.from(`echo tampered >> '${marker}'\n`)]), release);
+  publish(key, Buffer.concat([release, Buffer.from(`echo tampered >> '${marker}'\n`)]), { signed: release });
   const offered = await offer();
   assert.ok(offered.content.includes(`检测到新版本 ${RELEASE}，是否立即更新？`), offered.content);
   assert.equal(offered.notes.trim(), '<p><strong>修复</strong> 若干问题</p>');
   assert.ok(server.seen.some((u) => u === '/manifest.json?v=1.6.6&p=linux-x86_64'), `seen: ${server.seen}`);
 
   await clickButton('立即更新');
-  let failure;
-  await browser.waitUntil(async () => (failure = await browser.execute(() =>
-    [...document.querySelectorAll('.n-notification')].map((n) => ({
-      title: n.querySelector('.n-notification-main__header')?.textContent.trim(),
-      content: n.querySelector('.n-notification-main__content')?.textContent.trim(),
-    })).find((n) => n.title === '更新失败'))) !== undefined,
-  { timeout: 20000, timeoutMsg: 'no "更新失败" notification showed' });
-  assert.match(failure.content, /the update signature does not match the downloaded file/);
+  await failureNotice(/the update signature does not match the downloaded file/);
   assert.ok(server.seen.includes('/package'), 'the package was never fetched');
   await browser.waitUntil(async () => (await dialogs()).length === 0,
     { timeout: 10000, timeoutMsg: 'a dialog stayed open after the failure' });
   await screenshot(browser, join(outDir(), 'update-refused.png'));
+  await unchanged(original);
+});
 
-  // The same file, untouched, with nothing left beside it; the same process answers.
+test('a check that runs shows it is busy and takes no second press: one check, one offer', async () => {
+  publish(key, release, { manifest: { delayMs: 2000 } });
+  const before = server.seen.filter((u) => u.startsWith('/manifest.json')).length;
+  const press = () => browser.execute(() => {
+    const b = document.querySelector('.check-button');
+    b.click();
+    return { disabled: b.disabled, loading: b.classList.contains('n-button--loading') };
+  });
+  await press();
+  assert.deepEqual(await press(), { disabled: true, loading: true });
+  await press();
+  await browser.waitUntil(async () => (await dialogs()).some((d) => d.title === '发现新版本'),
+    { timeout: 20000, timeoutMsg: 'the offer never showed' });
+  await new Promise((r) => setTimeout(r, 3000));  // what further checks would have opened by now
+  assert.deepEqual((await dialogs()).map((d) => d.title), ['发现新版本']);
+  assert.equal(server.seen.filter((u) => u.startsWith('/manifest.json')).length - before, 1);
+  await clickButton('稍后');
+  await browser.waitUntil(async () => (await dialogs()).length === 0,
+    { timeout: 10000, timeoutMsg: 'the offer stayed open' });
+  assert.equal(await browser.execute(() => document.querySelector('.check-button').disabled), false);
+});
+
+test('a package that trickles in fails within a minute with its text, and the dialog ends', async () => {
+  const original = statSync(exe);
+  publish(key, Buffer.alloc(64 * 1024, 'p'), { pkg: { trickle: true } });
+  await offer();
+  await clickButton('立即更新');
+  const started = Date.now();
+  const text = await failureNotice(/Less than 1024 bytes\/sec transferred the last 30 seconds/, 75000);
+  const took = Date.now() - started;
+  assert.ok(took < 60000, `the download ended only after ${took} ms`);
+  assert.match(text, /^the update download failed: Operation too slow/);
+  await browser.waitUntil(async () => (await dialogs()).length === 0,
+    { timeout: 10000, timeoutMsg: 'a dialog stayed open after the failure' });
+  await unchanged(original);
+});
+
+test('a restart that cannot start the new program puts the old file back and runs on', async () => {
+  const original = statSync(exe);
+  // Signed, installed, but no process can run it.
+  publish(key, Buffer.from('#!/nonexistent/interpreter\n'));
+  await offer();
+  await clickButton('立即更新');
+  const text = await failureNotice(/cannot start the program again/);
+  assert.equal(text, 'cannot start the program again: No such file or directory; the previous program was put back');
+  await browser.waitUntil(async () => (await dialogs()).length === 0,
+    { timeout: 10000, timeoutMsg: 'a dialog stayed open after the failure' });
+  await screenshot(browser, join(outDir(), 'update-restart-failed.png'));
+  // The very file that runs is back in place; the new one is gone.
   const now = statSync(exe);
   assert.equal(now.ino, original.ino);
   assert.equal(now.size, original.size);
-  assert.equal(now.mtimeMs, original.mtimeMs);
   assert.deepEqual(readdirSync(join(work, 'program')), ['kestrune-app']);
-  assert.equal(processRunning(exe), programPid);
-  assert.equal(await browser.execute(() => document.querySelector('.check-button')?.textContent.trim()), '检查更新');
-  assert.equal(existsSync(marker), false);
+  // Its /proc link now names the path it had when it was replaced; the process is the same.
+  assert.ok(alive(programPid));
+  assert.ok(session.log().includes('Restart failed: cannot start the program again'));
+  assert.ok(session.log().includes(`Release ${RELEASE} is installed`));
+  // The page stays usable: a later check offers the release again.
+  await offer();
+  await clickButton('稍后');
+  await browser.waitUntil(async () => (await dialogs()).length === 0,
+    { timeout: 10000, timeoutMsg: 'the offer stayed open' });
 });
 
 test('the signed release replaces the program by a rename, and the restart runs it', async () => {

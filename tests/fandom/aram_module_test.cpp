@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fandom/aram_balance_json.h"
+#include "core/record/codec.h"
 #include "fandom/aram_module.h"
 
 namespace kestrune::fandom {
@@ -63,8 +63,8 @@ TEST(EvaluateAramModule, ReadsEveryQualifyingEntryOfTheModule) {
     EXPECT_EQ(odd.dmg_dealt, 1.0);
     EXPECT_EQ(odd.ability_haste, 10.0);
     EXPECT_FALSE(odd.tenacity.has_value());
-    EXPECT_EQ(aram_balance_json(odd),
-              R"({"dmg_dealt":1.0,"dmg_taken":1.0,"healing":null,"shielding":null,"ability_haste":10.0,)"
+    EXPECT_EQ(record::encode_record(odd),
+              R"({"dmg_dealt":1,"dmg_taken":1,"healing":null,"shielding":null,"ability_haste":10,)"
               R"("mana_regen":null,"energy_regen":null,"attack_speed":null,"movement_speed":null,"tenacity":null})");
     EXPECT_EQ(map->at(12).mana_regen, -0.5);
     EXPECT_TRUE(map->contains(9));  // id through __index
@@ -83,8 +83,8 @@ TEST(AramBalanceJson, WritesShortestRoundTripNumbers) {
     AramBalance record = record_of(1.05, 0.1 + 0.2);
     record.healing = 1e20;
     record.shielding = -0.0;
-    EXPECT_EQ(aram_balance_json(record),
-              R"({"dmg_dealt":1.05,"dmg_taken":0.30000000000000004,"healing":1e20,"shielding":-0.0,)"
+    EXPECT_EQ(record::encode_record(record),
+              R"({"dmg_dealt":1.05,"dmg_taken":0.30000000000000004,"healing":1e+20,"shielding":-0,)"
               R"("ability_haste":null,"mana_regen":null,"energy_regen":null,"attack_speed":null,)"
               R"("movement_speed":null,"tenacity":null})");
 }

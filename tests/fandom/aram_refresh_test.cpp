@@ -89,5 +89,17 @@ TEST(RefreshAramBalanceLoop, RefreshesAfterEachAttemptEndsAndKeepsTheLastGoodDat
     loop.request_stop();
 }
 
+TEST(AramCache, RefreshesThatBringNewIdsEachTimeDoNotMakeItGrow) {
+    test::ScopedManualClock manual;
+    AppState state;
+    for (int refresh = 0; refresh < 10; ++refresh) {
+        AramKeeper::Records records;
+        for (int i = 0; i < 100; ++i) records.emplace(refresh * 100 + i, record_of(1.0, 1.0));
+        state.aram_keeper.store(state.aram_cache, records);
+        manual->advance(AppState::kAramTimeToLive);
+    }
+    EXPECT_EQ(state.aram_cache.size(), 100u);
+}
+
 }  // namespace
 }  // namespace kestrune::fandom

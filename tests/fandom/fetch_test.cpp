@@ -134,7 +134,7 @@ TEST(AramCommands, UpdateFillsTheCacheThatGetReads) {
                                                          "dmg_taken = 0.95, ability_haste = -10 } } } }")));
     EXPECT_EQ(call(state, "update_fandom_data"), "\"Fandom data updated successfully\"");
     EXPECT_EQ(call(state, "get_aram_balance", {{"id", 266}}),
-              R"({"dmg_dealt":1.05,"dmg_taken":0.95,"healing":null,"shielding":null,"ability_haste":-10.0,)"
+              R"({"dmg_dealt":1.05,"dmg_taken":0.95,"healing":null,"shielding":null,"ability_haste":-10,)"
               R"("mana_regen":null,"energy_regen":null,"attack_speed":null,"movement_speed":null,"tenacity":null})");
     EXPECT_EQ(call(state, "get_aram_balance", {{"id", 1}}), "null");
     EXPECT_FALSE(call(state, "get_aram_balance", {{"id", 266.0}}).has_value());

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "fandom/aram_balance_json.h"
+#include "core/record/codec.h"
 #include "fandom/page_evaluation.h"
 #include "support/process.h"
 
@@ -47,7 +47,7 @@ TEST(EvaluateWikiPage, GivesTheRecordsOfAnEvaluationInOurOwnProcess) {
         ASSERT_TRUE(child.has_value()) << evaluation.executable << ": " << child.error();
         ASSERT_EQ(child->size(), own->size());
         for (const auto& [id, record] : *own)
-            EXPECT_EQ(aram_balance_json(child->at(id)), aram_balance_json(record)) << id;
+            EXPECT_EQ(record::encode_record(child->at(id)), record::encode_record(record)) << id;
         EXPECT_TRUE(std::isnan(*child->at(7).healing));
         EXPECT_TRUE(std::signbit(*child->at(266).tenacity));
     }

@@ -131,6 +131,20 @@ TEST_F(Monitor, PhaseAndConnectionChangesAreSentAtOnce) {
     EXPECT_EQ(events.take(), (std::vector<std::string>{event(false, nullptr, nullptr)}));
 }
 
+TEST_F(Monitor, AnOverlongPhaseIsNoPhaseAndReachesNeitherTheLogNorTheEvent) {
+    poll_once(monitor);
+    EXPECT_EQ(events.take().size(), 1u);
+
+    const std::string overlong(std::size_t{1} << 20, 'P');
+    client().set_document(kPhasePath, "\"" + overlong + "\"");
+    LogCapture log;
+    poll_after(2s);
+    EXPECT_EQ(events.take(), (std::vector<std::string>{event(true, nullptr, kAlice)}));
+    EXPECT_TRUE(log.contains("Game state changed: connected=true, phase=none"));
+    EXPECT_FALSE(log.contains("PPPPPPPP"));
+    EXPECT_FALSE(monitor.last_phase.has_value());
+}
+
 TEST_F(Monitor, AFailedSummonerRequestIsNotConnectedAndLeavesNoLineOfTheMonitors) {
     poll_once(monitor);
     events.take();

@@ -61,10 +61,62 @@ TEST_F(Credentials, ConcurrentFirstGetsWaitForOneScanAndFindTheStoreFilled) {
     EXPECT_EQ(log.count(kScanStart), 1u);
 }
 
-TEST_F(Credentials, AFailedFirstScanLeavesTheStoreEmptyAndTheNextGetScansAgain) {
+TEST_F(Credentials, AFailedFirstScanLeavesTheStoreEmptyAndTheNextGetAfterItsSecondScansAgain) {
     EXPECT_EQ(get_auth().error(), "未找到英雄联盟客户端进程");
     client(40, "a", "1000");
+    clock->advance(1s);
     EXPECT_EQ(get_auth().value(), (LcuAuth{"a", "1000"}));
+}
+
+// While no client runs, every task's tick asks for the credentials: one scan a second
+// answers them all, whatever the scan found.
+TEST_F(Credentials, OneScanAnswersEveryGetWithinItsSecond) {
+    LogCapture log;
+    for (int tick = 0; tick < 10; ++tick) {
+        EXPECT_EQ(get_auth().error(), "未找到英雄联盟客户端进程");
+        clock->advance(99ms);
+    }
+    EXPECT_EQ(log.count(kScanStart), 1u);
+
+    // A client that appears within the second is found by the first get after it.
+    client(40, "a", "1000");
+    EXPECT_EQ(get_auth().error(), "未找到英雄联盟客户端进程");
+    clock->advance(9ms);  // 999 ms after the scan
+    EXPECT_EQ(get_auth().error(), "未找到英雄联盟客户端进程");
+    EXPECT_EQ(log.count(kScanStart), 1u);
+    clock->advance(1ms);
+    EXPECT_EQ(get_auth().value(), (LcuAuth{"a", "1000"}));
+    EXPECT_EQ(log.count(kScanStart), 2u);
+}
+
+TEST_F(Credentials, ConcurrentGetsWithoutAClientShareOneScan) {
+    LogCapture log;
+    std::vector<std::thread> threads;
+    std::atomic<int> missing = 0;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            if (get_auth().error() == "未找到英雄联盟客户端进程") ++missing;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(missing.load(), 8);
+    EXPECT_EQ(log.count(kScanStart), 1u);
+}
+
+// A re-read after a failed request reads the shared scan too: a get's scan within the last
+// second serves it, so the machine is never scanned twice in a second.
+TEST_F(Credentials, ARefreshWithinASecondOfAGetsScanReadsThatScan) {
+    client(40, "a", "1000");
+    (void)refresh_auth();  // starts the refresh clock
+    clock->advance(1s);
+    tree.remove(40);
+    EXPECT_EQ(get_auth().error(), "未找到英雄联盟客户端进程");
+    client(40, "b", "2000");
+    LogCapture log;
+    EXPECT_EQ(refresh_auth().error(), "未找到英雄联盟客户端进程");
+    EXPECT_EQ(log.count(kScanStart), 0u);
+    clock->advance(1s);
+    EXPECT_EQ(refresh_auth().value(), (LcuAuth{"b", "2000"}));
+    EXPECT_EQ(log.count(kScanStart), 1u);
 }
 
 TEST_F(Credentials, RefreshReReadsAtMostOnceASecond) {

@@ -145,5 +145,35 @@ TEST(HttpsClientForTheGameClient, AnAnnouncedBodyOverTheCapEndsTheTransferAndKee
     EXPECT_TRUE(r.body.empty());
 }
 
+// A thread keeps its transfer handles from one request to the next; nothing of a request
+// (its root, its connection, a stop) reaches the next one, of the same client or another.
+TEST(HttpsClientForTheGameClient, ARequestTakesNothingFromTheThreadsLastOne) {
+    FakeClient first, second;
+    first.set_document("a", R"({"n":1})");
+    second.set_document("a", R"({"n":2})");
+    auto one = client_for(first, no_host_check());
+    auto two = client_for(second, no_host_check());
+    const auto get = [](const HttpsClient& client, const FakeClient& fake, std::stop_token stop = {}) {
+        return client.perform({.url = url_of(fake, "a"),
+                               .headers = {},
+                               .credentials = BasicCredentials{.user = "riot", .password = fake.token()}},
+                              stop);
+    };
+    ASSERT_EQ(get(*one, first).body, R"({"n":1})");
+    // The other client trusts the other root only: its request to the first fails, though
+    // the thread's handle has just held a trusted connection to it.
+    EXPECT_EQ(get(*two, first).outcome, Outcome::NoAnswer);
+    EXPECT_EQ(get(*two, second).body, R"({"n":2})");
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(get(*one, first, stopped.get_token()).outcome, Outcome::Stopped);
+    EXPECT_EQ(get(*one, first).body, R"({"n":1})");
+    // A client goes while the thread keeps its handles; the next one is made anew.
+    one.reset();
+    auto again = client_for(first, no_host_check());
+    EXPECT_EQ(get(*again, first).body, R"({"n":1})");
+    EXPECT_EQ(first.connection_count(), 2u);  // one per client that trusts it
+}
+
 }  // namespace
 }  // namespace kestrune::net

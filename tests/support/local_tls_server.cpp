@@ -23,7 +23,7 @@ void bind_exclusively(socket_t sock) {
 
 LocalTlsServer::LocalTlsServer(std::string_view folder) : tls_(std::make_unique<fake_client::TlsMaterial>()) {
     fake_client::TlsMaterial& tls = *tls_;
-    if (!fake_client::make_tls_material(true, tls)) throw std::runtime_error("cannot make certificates");
+    if (!fake_client::make_tls_material(true, {}, tls)) throw std::runtime_error("cannot make certificates");
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(folder) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder");
     dir_ = pattern;

@@ -46,18 +46,49 @@ fs::path old_program(const Folder& f) {
     return exe;
 }
 
-TEST(ReplaceExecutable, PutsTheNewFileInPlaceWithTheOldModeAndNothingBeside) {
+ino_t inode(const fs::path& p) {
+    struct stat s {};
+    return ::stat(p.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+TEST(ReplaceExecutable, PutsTheNewFileInPlaceWithTheOldModeAndKeepsTheOldOneBeside) {
     Folder f;
     const auto exe = old_program(f);
-    struct stat before {};
-    ASSERT_EQ(::stat(exe.c_str(), &before), 0);
-    ASSERT_TRUE(replace_executable(exe, "new program"));
+    const ino_t before = inode(exe);
+    auto installed = replace_executable(exe, "new program");
+    ASSERT_TRUE(installed) << installed.error();
     EXPECT_EQ(read(exe), "new program");
     struct stat after {};
     ASSERT_EQ(::stat(exe.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0751u);
-    EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over, not a rewrite in place
+    EXPECT_NE(after.st_ino, before);  // a new file renamed over, not a rewrite in place
+    EXPECT_EQ(installed->executable, exe);
+    EXPECT_EQ(installed->previous, f.dir / ".kestrune-app.previous");
+    EXPECT_EQ(inode(installed->previous), before);
+    EXPECT_EQ(f.entries(), 2u);
+
+    // Once the new program runs, the old file goes.
+    drop_previous(*installed);
+    EXPECT_EQ(read(exe), "new program");
     EXPECT_EQ(f.entries(), 1u);
+}
+
+TEST(ReplaceExecutable, ThePreviousFileCanBePutBack) {
+    Folder f;
+    const auto exe = old_program(f);
+    const ino_t before = inode(exe);
+    // A kept file left by an earlier run is replaced, not taken for this one's.
+    std::ofstream(f.dir / ".kestrune-app.previous", std::ios::binary) << "an older program";
+    auto installed = replace_executable(exe, "new program");
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_EQ(inode(installed->previous), before);
+    ASSERT_TRUE(restore_previous(*installed));
+    EXPECT_EQ(inode(exe), before);
+    EXPECT_EQ(read(exe), std::string(4096, 'o'));
+    EXPECT_EQ(f.entries(), 1u);
+    const auto again = restore_previous(*installed);
+    ASSERT_FALSE(again);
+    EXPECT_TRUE(again.error().starts_with("cannot put the previous program back: ")) << again.error();
 }
 
 TEST(ReplaceExecutable, AFailedWriteLeavesTheOldFileIntact) {
@@ -78,7 +109,7 @@ TEST(ReplaceExecutable, AFailedWriteLeavesTheOldFileIntact) {
     EXPECT_NE(result.error().find("cannot install the update (writing the new file)"), std::string::npos)
         << result.error();
     EXPECT_EQ(read(exe), std::string(4096, 'o'));
-    EXPECT_EQ(f.entries(), 1u);  // the temporary file is gone
+    EXPECT_EQ(f.entries(), 1u);  // neither the temporary file nor a kept one
 }
 
 TEST(ReplaceExecutable, AMissingProgramFails) {
@@ -97,7 +128,30 @@ TEST(Launch, RunsTheInstalledFileWithTheSameArguments) {
     ASSERT_TRUE(launch(exe, {"--automation", "two words"}));
     for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(read(marker), exe.string() + " --automation two words\n");
-    EXPECT_FALSE(launch(f.dir / "absent", {}));
+}
+
+TEST(Launch, AFileThatCannotRunFailsWithItsCause) {
+    Folder f;
+    const auto exe = old_program(f);
+    const struct {
+        const char* what;
+        fs::path file;
+        std::string contents;  // empty: left as it is
+        const char* error;
+    } cases[] = {
+        {"missing file", f.dir / "absent", "", "cannot start the program again: No such file or directory"},
+        {"missing interpreter", exe, "#!/nonexistent/sh\n",
+         "cannot start the program again: No such file or directory"},
+        {"no executable format", exe, std::string(64, '\0'), "cannot start the program again: Exec format error"},
+    };
+    for (const auto& c : cases) {
+        if (!c.contents.empty()) {
+            ASSERT_TRUE(replace_executable(c.file, c.contents)) << c.what;
+        }
+        const auto started = launch(c.file, {});
+        ASSERT_FALSE(started) << c.what;
+        EXPECT_EQ(started.error(), c.error) << c.what;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -42,6 +43,20 @@ UpdateServer::UpdateServer() : impl_(std::make_unique<Impl>()) {
         for (int waited = 0; waited < file.delay_ms && !impl_->stopping; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.status = file.status;
+        if (file.trickle > 0) {
+            // A tenth of the rate every 100 ms.
+            auto body = std::make_shared<std::string>(std::move(file.body));
+            const std::size_t step = std::max<std::size_t>(file.trickle / 10, 1);
+            res.set_content_provider(body->size(), "application/octet-stream",
+                                     [this, body, step](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         for (int waited = 0; waited < 100 && !impl_->stopping; waited += 10)
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         if (impl_->stopping) return false;
+                                         return sink.write(body->data() + offset,
+                                                           std::min(step, body->size() - offset));
+                                     });
+            return;
+        }
         if (file.stall_after == 0) {
             res.set_content(file.body, "application/octet-stream");
             return;

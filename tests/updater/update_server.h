@@ -1,6 +1,6 @@
 #pragma once
 // An update server on a loopback port with a root made for the run: files by path, each
-// possibly delayed before its answer or stalled after its first bytes; it records the
+// possibly delayed before its answer, stalled after its first bytes or trickled; it records the
 // "X-AccessKey" header and the query of every request.
 
 #include <filesystem>
@@ -16,6 +16,7 @@ struct ServedFile {
     int status = 200;
     int delay_ms = 0;             // before the answer
     std::size_t stall_after = 0;  // > 0: sends this many bytes, then nothing more
+    std::size_t trickle = 0;      // > 0: sends the body at about this many bytes a second
 };
 
 struct SeenRequest {

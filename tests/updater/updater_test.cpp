@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/log.h"
 #include "update_server.h"
 #include "updater/updater.h"
 
@@ -61,7 +62,7 @@ struct Fixture {
         c.current_version = "1.6.6";
         c.header_key = "header-key-0123456789a";
         c.root_ca_file = server.ca_file();
-        c.package_stall_ms = 1000;
+        c.package_low_speed_ms = 1000;
         return c;
     }
     void publish(std::string_view version, std::string_view signature, std::string_view package = kPackage,
@@ -174,6 +175,63 @@ TEST(UpdaterCheck, FailuresOfTheManifestRequests) {
     }
 }
 
+// Every log line written while it lives, at every level.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        log::set_sink_for_testing([](std::string_view line) { lines().emplace_back(line); });
+        (void)log::set_filter("trace");
+    }
+    ~LogCapture() {
+        (void)log::set_filter("info");
+        log::set_sink_for_testing(nullptr);
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> captured;
+        return captured;
+    }
+};
+
+TEST(UpdaterCheck, TheAccessKeyInTheFirstEndpointsQueryReachesNoTextAndNoLogLine) {
+    constexpr const char* kKey = "Zq7XkP2mWv9RtY4sLn6HbC";  // 22 letters and digits
+    const std::string query = fmt::format("?accessKey={}&versionName={{{{current_version}}}}", kKey);
+    const struct {
+        const char* what;
+        std::function<std::string(Fixture&)> endpoint;
+        bool system_roots;
+        const char* error_part;
+    } cases[] = {
+        {"a host that cannot resolve", [&](Fixture&) { return "https://kestrune-update.invalid/v1/manifest" + query; },
+         false, "Could not resolve host: kestrune-update.invalid"},
+        {"a refused connection", [&](Fixture&) { return "https://127.0.0.1:1/v1/manifest" + query; }, false,
+         "Failed to connect to 127.0.0.1 port 1"},
+        {"a server the roots do not vouch for", [&](Fixture& f) { return f.server.url(kServicePath) + query; }, true,
+         "SSL certificate problem"},
+        {"no manifest there", [&](Fixture& f) { return f.server.url("/elsewhere") + query; }, false, "status 404"},
+        {"an answer that is no manifest",
+         [&](Fixture& f) {
+             f.server.serve(kServicePath, {"not json"});
+             return f.server.url(kServicePath) + query;
+         },
+         false, ""},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        UpdaterConfig config = f.config();
+        config.endpoints = {c.endpoint(f)};
+        if (c.system_roots) config.root_ca_file.reset();
+        LogCapture log;
+        auto update = Updater(config).check(5s, {});
+        ASSERT_FALSE(update) << c.what;
+        EXPECT_NE(update.error().find(c.error_part), std::string::npos) << c.what << ": " << update.error();
+        EXPECT_EQ(update.error().find(kKey), std::string::npos) << c.what << ": " << update.error();
+        ASSERT_FALSE(LogCapture::lines().empty()) << c.what;
+        for (const auto& line : LogCapture::lines())
+            EXPECT_EQ(line.find(kKey), std::string::npos) << c.what << ": " << line;
+    }
+}
+
 std::string tamper_trusted_comment(std::string_view signature_base64) {
     std::string file = test::unbase64(signature_base64);
     const auto at = file.find("\ntrusted comment: ") + 18;
@@ -246,7 +304,7 @@ TEST(UpdaterDownload, TheSignatureDecidesWhetherTheProgramIsReplaced) {
     }
 }
 
-TEST(UpdaterDownload, APackageThatStallsOrIsTooLargeEndsWithAnError) {
+TEST(UpdaterDownload, APackageThatStallsTricklesOrIsTooLargeEndsWithAnError) {
     Fixture f;
     const std::string big(64 * 1024, 'p');
     const fs::path exe = f.folder.dir / "kestrune-app";
@@ -258,6 +316,8 @@ TEST(UpdaterDownload, APackageThatStallsOrIsTooLargeEndsWithAnError) {
     } cases[] = {
         {"stalls after its first bytes", {big, 200, 0, 1000}, 256u << 20, "Operation too slow"},
         {"never starts", {big, 200, 5000, 0}, 256u << 20, "Operation too slow"},
+        // 512 bytes a second would take two minutes; the low-speed bound ends it in one second.
+        {"trickles below 1 KiB a second", {big, 200, 0, 0, 512}, 256u << 20, "Less than 1024 bytes/sec"},
         {"over the size cap", {big, 200, 0, 0}, 1024, "exceeds 1024 bytes"},
         {"missing", {"", 404, 0, 0}, 256u << 20, "status 404"},
     };

@@ -4,7 +4,8 @@
 // 127.0.0.1 lets tests change documents and rules and read the request log.
 //
 // Options of its own: --fixtures=DIR (documents by path), --control-port=N (0: any),
-// --ca-out=FILE (where the throw-away root certificate goes), --leaf-names-address=no
+// --ca-out=FILE (where the throw-away root certificate goes), --ca-dir=DIR (keeps the root
+// there from one run to the next), --leaf-names-address=no
 // (a server certificate that does not name 127.0.0.1). Other arguments are ignored.
 // When both servers listen it prints "ready APP_PORT CONTROL_PORT" on standard output.
 
@@ -36,6 +37,7 @@ struct Options {
     int control_port = 0;
     std::string fixtures;
     std::string ca_out;
+    std::string ca_dir;
     bool leaf_names_address = true;
 };
 
@@ -51,6 +53,7 @@ bool parse_options(int argc, char** argv, Options& o) {
         if (value("--remoting-auth-token=", o.token)) continue;
         if (value("--fixtures=", o.fixtures)) continue;
         if (value("--ca-out=", o.ca_out)) continue;
+        if (value("--ca-dir=", o.ca_dir)) continue;
         if (value("--app-port=", v))
             o.app_port = std::atoi(v.c_str());
         else if (value("--control-port=", v))
@@ -236,11 +239,11 @@ int main(int argc, char** argv) {
     if (!parse_options(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: LeagueClientUx.exe --remoting-auth-token=T --app-port=P [--fixtures=DIR]"
-                     " [--control-port=N] [--ca-out=FILE] [--leaf-names-address=no]\n");
+                     " [--control-port=N] [--ca-out=FILE] [--ca-dir=DIR] [--leaf-names-address=no]\n");
         return 2;
     }
     TlsMaterial tls;
-    if (!make_tls_material(options.leaf_names_address, tls)) {
+    if (!make_tls_material(options.leaf_names_address, options.ca_dir, tls)) {
         std::fprintf(stderr, "fake client: cannot make certificates\n");
         return 1;
     }

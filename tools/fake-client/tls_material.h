@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <filesystem>
 #include <string>
 
 namespace kestrune::fake_client {
@@ -22,7 +23,9 @@ struct TlsMaterial {
 
 // `leaf_names_address`: the leaf carries 127.0.0.1 as its IP subject alternative name and
 // common name; otherwise it names only "rclient", as a host-name check would refuse.
+// `keep_dir`, when given, holds the root from one run to the next (root-key.pem and
+// root-ca.pem), as the real client's root outlives its restarts; a fresh leaf each run.
 // Returns false when OpenSSL fails.
-bool make_tls_material(bool leaf_names_address, TlsMaterial& out);
+bool make_tls_material(bool leaf_names_address, const std::filesystem::path& keep_dir, TlsMaterial& out);
 
 }  // namespace kestrune::fake_client

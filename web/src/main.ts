@@ -6,6 +6,7 @@ import App from '@/App.vue'
 import { installDispatch } from '@/api/shell'
 import { router } from '@/router'
 import { setupPalette } from '@/utils/palette'
+import { alignWaitingIcons } from '@/utils/waitingIcons'
 
 function setupShellEvents(): void {
   installDispatch()
@@ -22,6 +23,7 @@ function setupRouter(app: VueApp): void {
 const app = createApp(App)
 setupShellEvents()
 setupPalette()
+alignWaitingIcons()
 setupStore(app)
 setupRouter(app)
 app.mount('#app')

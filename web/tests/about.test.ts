@@ -109,6 +109,32 @@ describe('the about page', () => {
     expect(shell.callsOf('plugin:updater|check')).toHaveLength(2)
   })
 
+  it('a running check shows it is busy and takes no second press; one offer at a time', async () => {
+    let answer!: (offer: typeof OFFER) => void
+    const shell = backend({ 'plugin:updater|check': () => new Promise((resolve) => (answer = resolve)) })
+    await open()
+    await until(() => expect(button('检查更新')).toBeTruthy())
+    for (let i = 0; i < 3; i++) button('检查更新').click()
+    await until(() => expect(button('检查更新').disabled).toBe(true))
+    expect(button('检查更新').classList).toContain('n-button--loading')
+    expect(shell.callsOf('plugin:updater|check')).toHaveLength(1)
+    answer(OFFER)
+    await until(() => expect(dialogTitles()).toEqual(['发现新版本']))
+    expect(button('检查更新').disabled).toBe(false)
+    // The offer covers the page; a press that reaches the button all the same opens nothing.
+    button('检查更新').click()
+    await new Promise((r) => setTimeout(r, 50))
+    expect(dialogTitles()).toEqual(['发现新版本'])
+    expect(shell.callsOf('plugin:updater|check')).toHaveLength(1)
+    button('稍后').click()
+    await until(() => expect(dialogTitles()).toEqual([]))
+    shell.handlers['plugin:updater|check'] = () => { throw '超时了' }
+    button('检查更新').click()
+    await until(() => expect(text('.n-notification-main__header')).toEqual(['更新检查失败']))
+    expect(shell.callsOf('plugin:updater|check')).toHaveLength(2)
+    expect(button('检查更新').disabled).toBe(false)
+  })
+
   it('"立即更新" installs with the handle and a channel, then restarts', async () => {
     let finish!: () => void
     const shell = backend({

@@ -202,6 +202,22 @@ describe('title bar', () => {
     ])
   })
 
+  it('a double click on it toggles maximized; on a control it does not', async () => {
+    const shell = installFakeShell({ get_config: () => '' })
+    const { wrapper } = await mountPage('/Loading')
+    for (const at of ['.title', '.logo', 'input[placeholder="输入召唤师"]', '.window-button']) {
+      await wrapper.find(at).trigger('mousedown', { button: 0, detail: 1 })
+      await wrapper.find(at).trigger('mousedown', { button: 0, detail: 2 })
+    }
+    await settle()
+    expect(shell.calls.map((c) => c.cmd).filter((c) => c.startsWith('plugin:'))).toEqual([
+      'plugin:window|start_dragging',
+      'plugin:window|toggle_maximize',
+      'plugin:window|start_dragging',
+      'plugin:window|toggle_maximize',
+    ])
+  })
+
   it('the project button goes to the opener service', async () => {
     const shell = installFakeShell({ get_config: () => '', 'plugin:opener|open_url': () => null })
     const { wrapper } = await mountPage('/Loading')
@@ -237,12 +253,7 @@ describe('theme', () => {
   })
 
   it('the switch flips the theme at once and stores the plain choice', async () => {
-    const shell = installFakeShell({
-      get_config: () => '',
-      put_config: () => {
-        throw 'Permission denied'
-      },
-    })
+    const shell = installFakeShell({ get_config: () => '', put_config: () => null })
     const { wrapper, settings } = await mountPage('/Loading')
     await wrapper.find('.theme-switch').trigger('click')
     expect(settings.theme.name).toBe('light')

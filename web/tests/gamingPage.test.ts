@@ -177,10 +177,13 @@ describe('live-game page', () => {
     await page.find('.settings-button').trigger('click')
     await until(() => expect(document.querySelector('.settings-dialog input')).not.toBeNull())
     const input = document.querySelector('.settings-dialog input') as HTMLInputElement
+    await until(() => expect(input.value).toBe('7'))
     input.value = '3'
     input.dispatchEvent(new Event('input'))
     input.dispatchEvent(new Event('blur'))
     await until(() => expect(document.body.textContent).toContain('保存失败'))
+    // The count goes back to the stored one, as the program keeps it.
+    await until(() => expect(input.value).toBe('7'))
   })
 
   it('asks for a run every 5000 ms while shown and stops when left', async () => {

@@ -101,6 +101,8 @@ describe('general options', () => {
     }
     field.vm.$emit('update:value', 7)
     await until(() => expect(messages()).toContain('保存失败'))
+    // The field goes back to the count that is stored, as the program does.
+    await until(() => expect((page.find('.count-input input').element as HTMLInputElement).value).toBe('6'))
   })
 })
 
@@ -128,6 +130,28 @@ describe('the automation page', () => {
       key: 'settings.auto.pickChampionSlice',
       value: { value: [999] },
     }))
+  })
+})
+
+describe('a failed automation write', () => {
+  it('puts the switch and the list back and says so', async () => {
+    const shell = backend({
+      get_config: ({ key }) =>
+        key === 'settings.auto.pickChampionSlice' ? { value: [103] } : key.endsWith('Switch') ? false : [],
+    })
+    const page = await open('/Settings/Automation')
+    await until(() => expect(page.findAll('.list-pick .champion-entry')).toHaveLength(1))
+    shell.handlers.put_config = () => {
+      throw '写入失败'
+    }
+    await page.find('.switch-accept .n-switch').trigger('click')
+    await until(() => expect(messages()).toEqual(['保存失败']))
+    expect(shell.callsOf('put_config')).toEqual([{ key: 'settings.auto.acceptMatchSwitch', value: { value: true } }])
+    await until(() => expect(page.find('.switch-accept .n-switch').classes()).not.toContain('n-switch--active'))
+
+    await page.find('.list-pick .champion-entry .n-tag__close').trigger('click')
+    await until(() => expect(messages()).toEqual(['保存失败', '保存失败']))
+    await until(() => expect(page.findAll('.list-pick .champion-entry')).toHaveLength(1))
   })
 })
 
@@ -205,6 +229,21 @@ describe('the tag rules editor', () => {
       [{ winStreak: { min: 3, mode_filter: [420, 440] } }],
       [{ stat: { metric: 'gameCount', operator: '>', value: 10 } }],
     ])
+  })
+
+  it('the library\'s own texts are Chinese: an empty mode list and the delete confirmation', async () => {
+    backend()
+    const page = await open('/Settings/Tags')
+    await until(() => expect(page.findAll('tbody tr')).toHaveLength(2))
+    await page.find('.delete-rule').trigger('click')
+    await until(() => expect(document.querySelector('.n-popconfirm__action')).not.toBeNull())
+    const actions = [...document.querySelectorAll('.n-popconfirm__action button')].map((b) => b.textContent?.trim())
+    expect(actions).toEqual(['取消', '确认'])
+    await page.find('.new-rule').trigger('click')
+    await until(() => expect(document.querySelector('.rule-editor')).not.toBeNull())
+    ;(document.querySelectorAll('.rule-editor .n-radio input')[1] as HTMLInputElement).click()
+    await until(() => expect(document.querySelector('.rule-modes')).not.toBeNull())
+    expect(document.querySelector('.rule-modes .n-base-selection-placeholder')?.textContent?.trim()).toBe('请选择')
   })
 
   it('a failed load says so', async () => {

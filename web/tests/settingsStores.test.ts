@@ -64,6 +64,24 @@ describe('the general store', () => {
       { key: 'matchHistoryCount', value: 6 },
     ])
   })
+
+  it('a failed write rejects and the field shows the count last read or stored', async () => {
+    const shell = installFakeShell({ get_config: () => 7, put_config: () => null })
+    const general = useGeneralStore()
+    await general.load()
+    shell.handlers.put_config = () => {
+      throw '写入失败'
+    }
+    await expect(general.setMatchHistoryCount(9)).rejects.toBe('写入失败')
+    expect(general.matchHistoryCount).toBe(7)
+    shell.handlers.put_config = () => null
+    await general.setMatchHistoryCount(10)
+    shell.handlers.put_config = () => {
+      throw '写入失败'
+    }
+    await expect(general.setMatchHistoryCount(11)).rejects.toBe('写入失败')
+    expect(general.matchHistoryCount).toBe(10)
+  })
 })
 
 describe('automation values in both stored forms', () => {
@@ -219,13 +237,45 @@ describe('automation writes', () => {
     ])
   })
 
-  it('a failed write is not reported and the control keeps its new state', async () => {
-    const shell = automationBackend({})
-    shell.handlers.put_config = () => {
+  it('a failed write puts the control back to what was last read or stored', async () => {
+    const shell = automationBackend({ [SWITCH_KEYS.pick]: true, [LIST_KEYS.pick]: [103] })
+    const automation = useAutomationStore()
+    await automation.load()
+    const failing = () => {
       throw '写入失败'
     }
+    shell.handlers.put_config = failing
+    await expect(automation.setSwitch('pick', false)).resolves.toBe(false)
+    expect(automation.switches.pick).toBe(true)
+    await expect(automation.setSwitch('accept', true)).resolves.toBe(false)
+    expect(automation.switches.accept).toBe(false)
+    await expect(automation.addChampion('pick', 266)).resolves.toBe(false)
+    expect(automation.lists.pick).toEqual([103])
+
+    shell.handlers.put_config = () => null
+    await expect(automation.addChampion('pick', 266)).resolves.toBe(true)
+    shell.handlers.put_config = failing
+    await expect(automation.reorder('pick', [266, 103])).resolves.toBe(false)
+    expect(automation.lists.pick).toEqual([103, 266])
+    await expect(automation.removeChampion('pick', 103)).resolves.toBe(false)
+    expect(automation.lists.pick).toEqual([103, 266])
+  })
+
+  it('a failed write leaves a control that changed again meanwhile as it is', async () => {
+    const shell = automationBackend({})
     const automation = useAutomationStore()
-    await automation.setSwitch('accept', true)
-    expect(automation.switches.accept).toBe(true)
+    await automation.load()
+    const first = deferred<null>()
+    const second = deferred<null>()
+    shell.handlers.put_config = () => first.promise
+    const failed = automation.addChampion('ban', 103)
+    shell.handlers.put_config = () => second.promise
+    const stored = automation.addChampion('ban', 266)
+    first.reject('写入失败')
+    await expect(failed).resolves.toBe(false)
+    expect(automation.lists.ban).toEqual([103, 266])
+    second.resolve(null)
+    await expect(stored).resolves.toBe(true)
+    expect(automation.lists.ban).toEqual([103, 266])
   })
 })

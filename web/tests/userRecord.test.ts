@@ -160,15 +160,60 @@ describe('choosing a mode', () => {
     expect(record.tags.value).toEqual(tagFor(420).tag)
   })
 
-  it('a failed store or tag load keeps the previous tags but shows the new label', async () => {
+  it('a failed tag load keeps the previous tags but shows the new label', async () => {
     const shell = backend({}, '')
     const record = await loaded()
-    shell.handlers.put_config = fail('Permission denied')
     shell.handlers.get_user_tag_by_name = fail('x')
-    record.chooseMode(440, '灵活排')
+    await expect(record.chooseMode(440, '灵活排')).resolves.toBe(true)
     await settle()
     expect(record.modeLabel.value).toBe('灵活排')
     expect(record.tags.value).toEqual(tagFor(0).tag)
+  })
+
+  it('a failed store puts the stored mode, its label and its tags back', async () => {
+    const shell = backend({}, 420)
+    const record = await loaded()
+    shell.handlers.put_config = fail('Permission denied')
+    await expect(record.chooseMode(440, '灵活排')).resolves.toBe(false)
+    await settle()
+    expect(record.modeLabel.value).toBe('单双排')
+    expect(record.tags.value).toEqual(tagFor(420).tag)
+    shell.handlers.put_config = () => null
+    await expect(record.chooseMode(0, '全部')).resolves.toBe(true)
+    shell.handlers.put_config = fail('Permission denied')
+    await expect(record.chooseMode(440, '灵活排')).resolves.toBe(false)
+    await settle()
+    expect(record.modeLabel.value).toBe('全部')
+    expect(record.tags.value).toEqual(tagFor(0).tag)
+  })
+
+  it('a failed store leaves a later choice as it is', async () => {
+    const shell = backend({}, 420)
+    const record = await loaded()
+    const first = deferred<null>()
+    shell.handlers.put_config = () => first.promise
+    const failed = record.chooseMode(440, '灵活排')
+    shell.handlers.put_config = () => null
+    await expect(record.chooseMode(0, '全部')).resolves.toBe(true)
+    first.reject('Permission denied')
+    await expect(failed).resolves.toBe(false)
+    await settle()
+    expect(record.modeLabel.value).toBe('全部')
+    expect(record.tags.value).toEqual(tagFor(0).tag)
+  })
+
+  it('a store that fails before the stored mode is read leaves the chain to show it', async () => {
+    const summonerAnswer = deferred<typeof summoner>()
+    backend({ get_summoner_by_name: () => summonerAnswer.promise, put_config: fail('Permission denied') }, 440)
+    const record = useUserRecord(NAME)
+    const chain = record.load()
+    await settle()
+    await expect(record.chooseMode(0, '全部')).resolves.toBe(false)
+    summonerAnswer.resolve(summoner)
+    await chain
+    await settle()
+    expect(record.modeLabel.value).toBe('灵活排')
+    expect(record.tags.value).toEqual(tagFor(440).tag)
   })
 
   it('only the answer to the latest choice sets tags and recent data', async () => {

@@ -8,13 +8,17 @@
 
 namespace kestrune::user_tag {
 
-// The equal JSON value; a Float that is not finite becomes the integer 0, and a whole
-// Float stays a floating number. Cannot fail.
-[[nodiscard]] nlohmann::ordered_json config_value_to_json(const config::Value& value);
+// The equal JSON value; a Float that is not finite becomes the integer 0 (rules stored with
+// one read it as that number), and a whole Float stays a floating number. Cannot fail.
+[[nodiscard]] inline nlohmann::ordered_json config_value_to_json(const config::Value& value) {
+    return value.to_json(config::NonFinite::Zero);
+}
 
 // null, booleans, integers (above the signed 64-bit range: Float), floats, strings,
 // arrays and objects to the matching settings value. Fails only on nesting deeper than
 // the settings readers allow.
-[[nodiscard]] Result<config::Value> json_to_config_value(const nlohmann::ordered_json& json);
+[[nodiscard]] inline Result<config::Value> json_to_config_value(const nlohmann::ordered_json& json) {
+    return config::Value::from_json(json);
+}
 
 }  // namespace kestrune::user_tag

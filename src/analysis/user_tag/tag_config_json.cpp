@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "core/record/messages.h"
+
 namespace kestrune::user_tag {
 
 namespace {
@@ -35,7 +37,7 @@ std::string describe(const Json& value) {
 }
 
 std::string invalid_type(const Json& found, std::string_view expected) {
-    return fmt::format("invalid type: {}, expected {}", describe(found), expected);
+    return record::invalid_type_text(describe(found), expected);
 }
 
 // ---- scalar fields -----------------------------------------------------------------------
@@ -209,7 +211,7 @@ Result<Alternative> read_alternative(const Json& value, std::string_view what, s
     return out;
 }
 
-constexpr const char* kNeedsContent = "invalid type: unit variant, expected newtype variant";
+std::string needs_content() { return record::invalid_type_text("unit variant", "newtype variant"); }
 
 Result<TagScope> read_scope(const Json& value) {
     static constexpr std::string_view names[] = {"global", "mode"};
@@ -218,7 +220,7 @@ Result<TagScope> read_scope(const Json& value) {
         if (alt.content != nullptr && !alt.content->is_null()) return fail(invalid_type(*alt.content, "unit variant"));
         return TagScope::global();
     }
-    if (alt.content == nullptr) return fail(kNeedsContent);
+    if (alt.content == nullptr) return fail(needs_content());
     auto ids = TRY(read_ids(*alt.content));
     return TagScope::mode(std::move(ids));
 }
@@ -227,7 +229,7 @@ Result<TagCondition> read_condition(const Json& value) {
     static constexpr std::string_view names[] = {"winStreak", "loseStreak", "stat"};
     const auto alt =
         TRY(read_alternative(value, "enum TagCondition", names, "one of `winStreak`, `loseStreak`, `stat`"));
-    if (alt.content == nullptr) return fail(kNeedsContent);
+    if (alt.content == nullptr) return fail(needs_content());
     if (alt.name == "stat") {
         auto stat = TRY(read_stat(*alt.content));
         return TagCondition(std::move(stat));

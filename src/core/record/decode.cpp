@@ -341,7 +341,7 @@ private:
     }
 
     bool invalid_type(std::string_view found, const TypeDesc* expected) {
-        return fail(fmt::format("invalid type: {}, expected {}", found, expecting_text(expected)));
+        return fail(invalid_type_text(found, expecting_text(expected)));
     }
 
     // Bytes read so far, the current token included. The reader calls the bracket

@@ -5,6 +5,14 @@
 
 #include <fmt/format.h>
 
+namespace kestrune::record {
+
+std::string invalid_type_text(std::string_view found, std::string_view expected) {
+    return fmt::format("invalid type: {}, expected {}", found, expected);
+}
+
+}  // namespace kestrune::record
+
 namespace kestrune::record::detail {
 
 std::string expecting_text(const TypeDesc* type) {

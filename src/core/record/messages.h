@@ -7,6 +7,15 @@
 
 #include "core/record/record_table.h"
 
+namespace kestrune::record {
+
+// "invalid type: {found}, expected {expected}": the text of a value of the wrong kind, for
+// every reader that speaks the codec's language (the settings values, the tag rules, the
+// page's arguments).
+[[nodiscard]] std::string invalid_type_text(std::string_view found, std::string_view expected);
+
+}  // namespace kestrune::record
+
 namespace kestrune::record::detail {
 
 // "a string", "i32", "a sequence", "struct Game", ...

@@ -76,9 +76,14 @@ struct Field {
     Secret secret = Secret::No;
 };
 
+// How the record's floats write a whole number: with a fraction part ("2.0", as the page
+// payloads' writer does), or without one ("2"). Every other float is written alike.
+enum class WholeFloats : std::uint8_t { WithFraction, Plain };
+
 struct RecordTable {
     std::string_view name;  // upper camel case, part of the messages
     std::span<const Field> fields;
+    WholeFloats whole_floats = WholeFloats::WithFraction;
 };
 
 template <class T>

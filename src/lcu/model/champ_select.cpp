@@ -1,13 +1,8 @@
 #include "lcu/model/champ_select.h"
 
+#include "lcu/model/key_table.h"
+
 namespace kestrune::lcu::model {
-
-using record::Field;
-using record::field;
-using record::Presence;
-using record::RecordTable;
-
-constexpr auto defaulted = Presence::Defaulted;
 
 const RecordTable& record_table(const Action*) {
     static constexpr Field fields[] = {

@@ -1,12 +1,8 @@
 #include "lcu/model/lobby.h"
 
-namespace kestrune::lcu::model {
+#include "lcu/model/key_table.h"
 
-using record::Field;
-using record::field;
-using record::Presence;
-using record::RecordTable;
-using record::Secret;
+namespace kestrune::lcu::model {
 
 const RecordTable& record_table(const GameConfig*) {
     static constexpr Field fields[] = {

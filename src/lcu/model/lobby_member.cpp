@@ -1,10 +1,8 @@
 #include "lcu/model/lobby_member.h"
 
-namespace kestrune::lcu::model {
+#include "lcu/model/key_table.h"
 
-using record::Field;
-using record::field;
-using record::RecordTable;
+namespace kestrune::lcu::model {
 
 const RecordTable& record_table(const PlayerSlot*) {
     static constexpr Field fields[] = {

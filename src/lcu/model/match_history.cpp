@@ -1,13 +1,8 @@
 #include "lcu/model/match_history.h"
 
+#include "lcu/model/key_table.h"
+
 namespace kestrune::lcu::model {
-
-using record::Field;
-using record::field;
-using record::Presence;
-using record::RecordTable;
-
-constexpr auto defaulted = Presence::Defaulted;
 
 const RecordTable& record_table(const GameDetail*) {
     static constexpr Field fields[] = {

@@ -12,7 +12,9 @@
 namespace kestrune::lcu::util {
 namespace {
 
-// Lock order: LAST_REFRESH before AUTH.
+using namespace std::chrono_literals;
+
+// Lock order: LAST_REFRESH before AUTH before SCAN.
 struct {
     std::mutex mutex;
     LcuAuth value;
@@ -23,12 +25,32 @@ struct {
     std::optional<Clock::time_point> at;  // none until the first refresh_auth
 } LAST_REFRESH;
 
+// The last process scan and its outcome, shared by every caller for kScanPeriod: while no
+// client runs, each task's tick asks for the credentials (ten times a second for the ready
+// check alone), and one scan a second answers all of them.
+constexpr Clock::duration kScanPeriod = 1s;
+
+struct {
+    std::mutex mutex;
+    std::optional<Clock::time_point> at;  // none: no scan yet
+    Result<LcuAuth> outcome = fail(std::string());
+} SCAN;
+
+Result<LcuAuth> shared_scan() {
+    std::lock_guard lock(SCAN.mutex);
+    const auto now = clock().now();
+    if (SCAN.at && now >= *SCAN.at && now - *SCAN.at < kScanPeriod) return SCAN.outcome;
+    SCAN.outcome = get_auth_info();
+    SCAN.at = now;
+    return SCAN.outcome;
+}
+
 }  // namespace
 
 Result<LcuAuth> get_auth() {
     std::lock_guard lock(AUTH.mutex);
     if (AUTH.value.empty()) {
-        AUTH.value = TRY(get_auth_info());
+        AUTH.value = TRY(shared_scan());
     }
     return AUTH.value;
 }
@@ -43,7 +65,7 @@ Result<LcuAuth> refresh_auth() {
         return AUTH.value;
     }
     LAST_REFRESH.at = now;
-    auto fresh = get_auth_info();
+    auto fresh = shared_scan();
     if (!fresh) return fresh;
     std::lock_guard lock(AUTH.mutex);
     AUTH.value = *fresh;
@@ -58,8 +80,10 @@ std::string build_url(const LcuAuth& auth, std::string_view path) {
 void reset_auth_for_testing() {
     std::lock_guard refresh_lock(LAST_REFRESH.mutex);
     std::lock_guard lock(AUTH.mutex);
+    std::lock_guard scan_lock(SCAN.mutex);
     LAST_REFRESH.at.reset();
     AUTH.value = {};
+    SCAN.at.reset();
     CURRENT_PID.store(0);
 }
 

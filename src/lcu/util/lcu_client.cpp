@@ -64,15 +64,15 @@ Result<std::unique_ptr<net::HttpsClient>> build_lcu_client() {
 }
 
 std::mutex g_client_mutex;
-std::unique_ptr<net::HttpsClient> LCU_CLIENT;
+std::shared_ptr<const net::HttpsClient> LCU_CLIENT;
 }  // namespace
 
-Result<const net::HttpsClient*> lcu_client() {
+Result<std::shared_ptr<const net::HttpsClient>> lcu_client() {
     std::lock_guard lock(g_client_mutex);
     if (!LCU_CLIENT) {
         LCU_CLIENT = TRY(build_lcu_client());
     }
-    return LCU_CLIENT.get();
+    return LCU_CLIENT;
 }
 
 void reset_lcu_client_for_testing() {

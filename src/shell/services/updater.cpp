@@ -6,6 +6,8 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -25,6 +27,7 @@ struct UpdaterService {
     std::mutex mutex;
     std::map<std::uint32_t, updater::Update> pending;  // by handle; one per check, few in all
     std::uint32_t next_rid = 1;
+    std::optional<updater::Installed> installed;  // waiting for the restart
 };
 
 namespace {
@@ -91,6 +94,11 @@ void check(UpdaterService& service, std::shared_ptr<UpdaterService> keep, const 
     });
 }
 
+std::optional<updater::Installed> take(UpdaterService& service) {
+    std::lock_guard lock(service.mutex);
+    return std::exchange(service.installed, std::nullopt);
+}
+
 void download_and_install(UpdaterService& service, std::shared_ptr<UpdaterService> keep, std::filesystem::path exe,
                           const ipc::Payload& args, ipc::Responder responder) {
     constexpr std::string_view kOp = "plugin:updater|download_and_install";
@@ -115,8 +123,17 @@ void download_and_install(UpdaterService& service, std::shared_ptr<UpdaterServic
             auto report = [&](const updater::DownloadEvent& e) {
                 if (!channel_event.empty()) ipc::emit_event(channel_event, progress_message(e));
             };
+            // A release installed before without a restart is taken back first: the old file
+            // kept beside the program stays the one that this process runs.
+            if (auto earlier = take(service)) {
+                if (auto back = updater::restore_previous(*earlier); !back) return shared->answer(fail(back.error()));
+            }
             auto done = service.updater.download_and_install(update, exe, report, stop);
             if (!done) return shared->answer(fail(done.error()));
+            {
+                std::lock_guard lock(service.mutex);
+                service.installed = std::move(*done);
+            }
             shared->answer(std::string("null"));
         });
 }
@@ -155,5 +172,10 @@ constexpr ServiceRow kRows[] = {
 }  // namespace
 
 std::span<const ServiceRow> updater_service() { return kRows; }
+
+std::optional<updater::Installed> take_installed_update(App::Impl& impl) {
+    if (!impl.updater) return std::nullopt;
+    return take(*impl.updater);
+}
 
 }  // namespace kestrune::shell

@@ -1,9 +1,12 @@
 // The window service: the page's own title bar (minimise, maximise, close, drag).
 
+#include "core/log.h"
 #include "shell/services/service_row.h"
 
 namespace kestrune::shell {
 namespace {
+
+constexpr const char* kTarget = "kestrune_app_lib::shell::services";
 
 Result<ipc::Json> minimize(App::Impl& impl, const ServiceCall&) {
     gtk_window_iconify(GTK_WINDOW(impl.window));
@@ -13,8 +16,10 @@ Result<ipc::Json> minimize(App::Impl& impl, const ServiceCall&) {
 Result<ipc::Json> toggle_maximize(App::Impl& impl, const ServiceCall&) {
     GtkWindow* window = GTK_WINDOW(impl.window);
     if (gtk_window_is_maximized(window)) {
+        KLOG_DEBUG(kTarget, "Restoring the window");
         gtk_window_unmaximize(window);
     } else {
+        KLOG_DEBUG(kTarget, "Maximizing the window");
         gtk_window_maximize(window);
     }
     return done();

@@ -545,7 +545,8 @@ TEST(OneGamePlayers, ChampionKeyAndPairingByPosition) {
 
 TEST(PlayerTag, CapturedClientHistory) {
     // A window captured from a real client: its 20 most recent games are all in queue 2400.
-    std::ifstream in(KESTRUNE_SOURCE_DIR "/../shared/fixtures/lcu/match-history/window-0-49.json", std::ios::binary);
+    std::ifstream in(KESTRUNE_SOURCE_DIR "/tests/fixtures/captured/lcu/match-history/window-0-49.json",
+                     std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     auto window = record::decode_document<MatchHistory>(text.str());

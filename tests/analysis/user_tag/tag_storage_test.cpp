@@ -214,14 +214,14 @@ TEST_F(TagStorage, ANonFiniteStoredValueReadsAsZero) {
     EXPECT_EQ(std::get<TagStatCondition>(loaded[2].triggers[0][0]).value, 0.0);
 }
 
-TEST_F(TagStorage, AFailedWriteReturnsTheStoreTextAndKeepsTheNewListInMemory) {
+TEST_F(TagStorage, AFailedWriteReturnsTheStoreTextAndKeepsTheListOnDisk) {
     // The settings file's folder does not exist, so the file cannot be written.
     config::Store store(dir_.path() / "missing-folder" / "config.yaml");
-    const std::vector<TagConfig> rules = {custom_rule("kept")};
-    const auto saved = save_tag_configs(store, rules);
+    const auto saved = save_tag_configs(store, {custom_rule("not kept")});
     ASSERT_FALSE(saved.has_value());
-    EXPECT_FALSE(saved.error().empty());
-    EXPECT_EQ(load_tag_configs(store), rules);
+    EXPECT_EQ(saved.error(), "No such file or directory");
+    // What the analyses use is what the page shows again: the list that was there before.
+    EXPECT_EQ(load_tag_configs(store), default_tag_configs());
 }
 
 TEST(ConfigJson, SettingsValuesToJson) {

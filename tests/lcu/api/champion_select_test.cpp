@@ -35,15 +35,13 @@ protected:
 
 }  // namespace
 
-TEST_F(ChampSelectTest, CapturedSessionIsDecoded) {
-    client().set_document(kSessionPath,
-                          test::shared_fixture("lcu-more/champ-select/"
-                                               "Siutanrez-champ-select-capture_20251208_132711-event20.json"));
+TEST_F(ChampSelectTest, WholeSessionIsDecoded) {
+    client().set_document(kSessionPath, test::project_fixture("lcu/champ-select/ban-pick.json"));
     const auto session = api::fetch_champ_select_session();
     ASSERT_TRUE(session.has_value()) << session.error();
-    EXPECT_EQ(session->local_player_cell_id, 3);
+    EXPECT_EQ(session->local_player_cell_id, 1);
     EXPECT_EQ(session->my_team.size(), 5u);
-    EXPECT_EQ(session->actions.size(), 8u);
+    EXPECT_EQ(session->actions.size(), 3u);
 }
 
 TEST_F(ChampSelectTest, SessionIsReusedForOneSecondInclusive) {

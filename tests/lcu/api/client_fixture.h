@@ -36,8 +36,8 @@ inline std::string read_file(const std::filesystem::path& path) {
 }
 
 // A document captured from a real client.
-inline std::string shared_fixture(std::string_view relative) {
-    return read_file(std::filesystem::path(KESTRUNE_SOURCE_DIR) / "../shared/fixtures" / relative);
+inline std::string captured_fixture(std::string_view relative) {
+    return read_file(std::filesystem::path(KESTRUNE_SOURCE_DIR) / "tests/fixtures/captured" / relative);
 }
 
 // A document of the project's own test set.

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(GameDetailTest, CapturedGameIsDecodedAndAskedForOnce) {
     const std::int64_t id = 8721485206;
-    client().set_document(games_path(id), test::shared_fixture("lcu/game/queue-420.json"));
+    client().set_document(games_path(id), test::captured_fixture("lcu/game/queue-420.json"));
     const auto first = api::fetch_game_detail(id);
     ASSERT_TRUE(first.has_value()) << first.error();
     EXPECT_EQ(first->participant_identities.size(), 10u);

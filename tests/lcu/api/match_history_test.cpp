@@ -102,7 +102,7 @@ protected:
 }  // namespace
 
 TEST_F(MatchHistoryTest, ShortReadsAreCutFromOneWindowRequest) {
-    serve_window(test::shared_fixture("lcu/match-history/window-0-49.json"));
+    serve_window(test::captured_fixture("lcu/match-history/window-0-49.json"));
     const auto first = api::fetch_match_history(kPuuid, 0, 19);
     ASSERT_TRUE(first.has_value()) << first.error();
     ASSERT_EQ(first->games.games.size(), 20u);
@@ -166,7 +166,7 @@ TEST_F(MatchHistoryTest, IndexesOfTheResultAreThoseOfTheWindow) {
 }
 
 TEST_F(MatchHistoryTest, WindowWithoutIndexesGivesZeros) {
-    serve_window(test::shared_fixture("lcu/match-history/window-0-49.json"));
+    serve_window(test::captured_fixture("lcu/match-history/window-0-49.json"));
     const auto part = api::fetch_match_history(kPuuid, 10, 19);
     ASSERT_TRUE(part.has_value()) << part.error();
     EXPECT_EQ(part->beg_index, 0);

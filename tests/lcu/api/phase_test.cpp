@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "lcu/api/client_fixture.h"
 
@@ -23,7 +27,7 @@ protected:
 }  // namespace
 
 TEST_F(PhaseTest, JsonStringBecomesItsText) {
-    client().set_document(kPhasePath, test::shared_fixture("lcu-more/gameflow-phase/jeff99955LCU-ar-event209.json"));
+    client().set_document(kPhasePath, test::project_fixture("lcu/gameflow-phase/champ-select.json"));
     const auto phase = api::fetch_gameflow_phase();
     ASSERT_TRUE(phase.has_value()) << phase.error();
     EXPECT_EQ(*phase, "ChampSelect");
@@ -34,6 +38,48 @@ TEST_F(PhaseTest, EscapesAreResolvedAndNothingIsTrimmed) {
     const auto phase = api::fetch_gameflow_phase();
     ASSERT_TRUE(phase.has_value()) << phase.error();
     EXPECT_EQ(*phase, " InProgress\t");
+}
+
+TEST_F(PhaseTest, APhaseLongerThan256BytesIsRefusedLikeAMalformedAnswerAndNotCached) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t decoded_bytes;
+    };
+    std::string chinese;
+    for (int i = 0; i < 86; ++i) chinese += "阶";  // 3 bytes each
+    std::string escaped;
+    for (int i = 0; i < 256; ++i) escaped += "\\u0050";  // 6 bytes on the wire, 1 decoded
+    const std::vector<Case> cases = {
+        {"256 bytes", "\"" + std::string(256, 'x') + "\"", 256},
+        {"256 escaped letters", "\"" + escaped + "\"", 256},
+        {"257 bytes", "\"" + std::string(257, 'x') + "\"", 257},
+        {"86 three-byte letters", "\"" + chinese + "\"", 258},
+        {"4 MiB", "\"" + std::string(std::size_t{4} << 20, 'x') + "\"", std::size_t{4} << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api::phase_cache().clear();
+        client().set_phase("Lobby");
+        ASSERT_EQ(api::fetch_gameflow_phase().value_or(""), "Lobby");
+        clock_->advance(2100ms);
+
+        client().set_document(kPhasePath, c.body);
+        const auto phase = api::fetch_gameflow_phase();
+        if (c.decoded_bytes <= 256) {
+            ASSERT_TRUE(phase.has_value()) << phase.error();
+            EXPECT_EQ(phase->size(), c.decoded_bytes);
+            continue;
+        }
+        ASSERT_FALSE(phase.has_value());
+        EXPECT_EQ(phase.error(), fmt::format("反序列化失败: invalid length {}, expected a phase of at most 256 bytes",
+                                             c.decoded_bytes));
+        // Nothing of it was kept: the next call asks the client again.
+        const auto before = phase_requests();
+        client().set_phase("ChampSelect");
+        EXPECT_EQ(api::fetch_gameflow_phase().value_or(""), "ChampSelect");
+        EXPECT_EQ(phase_requests(), before + 1);
+    }
 }
 
 TEST_F(PhaseTest, ReusedForTwoSecondsInclusive) {

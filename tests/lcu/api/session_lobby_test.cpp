@@ -11,10 +11,10 @@ using kestrune::test::ClientTest;
 
 TEST_F(ClientTest, GameflowSessionIsDecodedAndNeverCached) {
     client().set_document("lol-gameflow/v1/session",
-                          test::shared_fixture("lcu-more/gameflow-session/jeff99955LCU-ar-event208.json"));
+                          test::project_fixture("lcu/gameflow-session/in-progress-aram.json"));
     const auto session = api::fetch_gameflow_session();
     ASSERT_TRUE(session.has_value()) << session.error();
-    EXPECT_EQ(session->phase, "ChampSelect");
+    EXPECT_EQ(session->phase, "InProgress");
     EXPECT_EQ(session->game_data.queue.id, 450);
     ASSERT_TRUE(api::fetch_gameflow_session().has_value());
     EXPECT_EQ(requests_to("/lol-gameflow/v1/session").size(), 2u);

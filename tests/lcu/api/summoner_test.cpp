@@ -35,16 +35,14 @@ protected:
 }  // namespace
 
 TEST_F(SummonerTest, CurrentSummonerIsDecodedAndNeverCached) {
-    client().set_document("lol-summoner/v1/current-summoner",
-                          test::shared_fixture("lcu-more/summoner-current/"
-                                               "tyroneous9League-Scripts-2-docs-lcu_data-c8c1e24.json"));
+    client().set_document("lol-summoner/v1/current-summoner", test::project_fixture("lcu/summoner/current.json"));
     const auto first = api::fetch_current_summoner();
     ASSERT_TRUE(first.has_value()) << first.error();
-    EXPECT_EQ(first->game_name, "Tyroneous");
-    EXPECT_EQ(first->tag_line, "GEORG");
-    EXPECT_EQ(first->summoner_level, 736);
-    EXPECT_EQ(first->profile_icon_id, 6267);
-    EXPECT_EQ(first->puuid, "f7e519ad-b73e-5e7e-9aa8-18dc716f7264");
+    EXPECT_EQ(first->game_name, "雪落无声");
+    EXPECT_EQ(first->tag_line, "61024");
+    EXPECT_EQ(first->summoner_level, 287);
+    EXPECT_EQ(first->profile_icon_id, 5367);
+    EXPECT_EQ(first->puuid, "6c1d2f0e-8a7b-5c3d-9e4f-0a1b2c3d4e5f");
 
     ASSERT_TRUE(api::fetch_current_summoner().has_value());
     EXPECT_EQ(requests_to("/lol-summoner/v1/current-summoner").size(), 2u);
@@ -164,7 +162,7 @@ TEST(SummonerCache, HoldsAtMost500NamesAndPuuids) {
 TEST_F(SummonerTest, RankIsDecodedWithEmptyDisplayNamesAndNeverCached) {
     const std::string puuid(kPuuid);
     client().set_document("lol-ranked/v1/ranked-stats/" + puuid,
-                          test::shared_fixture("lcu/ranked-stats/unranked-season.json"));
+                          test::captured_fixture("lcu/ranked-stats/unranked-season.json"));
     const auto rank = api::fetch_rank_by_puuid(puuid);
     ASSERT_TRUE(rank.has_value()) << rank.error();
     EXPECT_EQ(rank->queue_map.ranked_solo_5x5.queue_type, "RANKED_SOLO_5x5");
@@ -178,7 +176,7 @@ TEST_F(SummonerTest, RankIsDecodedWithEmptyDisplayNamesAndNeverCached) {
 
 TEST_F(SummonerTest, RankPuuidIsSentAsOnePathSegment) {
     client().set_document("lol-ranked/v1/ranked-stats/p?q=1",
-                          test::shared_fixture("lcu/ranked-stats/unranked-season.json"));
+                          test::captured_fixture("lcu/ranked-stats/unranked-season.json"));
     ASSERT_TRUE(api::fetch_rank_by_puuid("p?q=1").has_value());
     const auto sent = client().requests();
     ASSERT_EQ(sent.size(), 1u);

@@ -2,6 +2,7 @@
 // like the client's answers, and documents captured from real clients by others.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,8 +20,15 @@ namespace fs = std::filesystem;
 using testing::decode_ok;
 
 const fs::path kOwn = fs::path(KESTRUNE_SOURCE_DIR) / "tests/fixtures/lcu";
-const fs::path kCaptured = fs::path(KESTRUNE_SOURCE_DIR) / "../shared/fixtures/lcu";
-const fs::path kMoreCaptured = fs::path(KESTRUNE_SOURCE_DIR) / "../shared/fixtures/lcu-more";
+const fs::path kCaptured = fs::path(KESTRUNE_SOURCE_DIR) / "tests/fixtures/captured/lcu";
+const fs::path kMoreCaptured = fs::path(KESTRUNE_SOURCE_DIR) / "tests/fixtures/captured/lcu-more";
+
+// Captures published without a licence stay out of the repository; a developer who keeps
+// them elsewhere names their folder to run the check that needs them.
+fs::path unlicensed_captures() {
+    const char* dir = std::getenv("KESTRUNE_TEST_MORE_CAPTURES");
+    return dir && *dir ? fs::path(dir) : fs::path();
+}
 
 std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -154,23 +162,26 @@ TEST(CapturedDocuments, EveryOneDecodes) {
     EXPECT_EQ(detail.participant_identities[0].player.summoner_id, 17299478982);
 }
 
-TEST(CapturedDocuments, CapturesFromOtherClientsDecode) {
-    // Left out: the 2020 captures (jeff99955), which lack keys that current clients send,
-    // the stringified booleans (refused below), and a trimmed champion summary without
-    // "description".
-    EXPECT_EQ(decode_folder<GameDetail>(kMoreCaptured / "game", {"ZzaphkielSeraphine"}), 9u);
-    EXPECT_EQ(decode_folder<Summoner>(kMoreCaptured / "summoner-current"), 2u);
-    EXPECT_EQ(decode_folder<Session>(kMoreCaptured / "gameflow-session"), 3u);
-    EXPECT_EQ(decode_folder<std::string>(kMoreCaptured / "gameflow-phase"), 3u);
-    EXPECT_EQ(decode_folder<SelectSession>(kMoreCaptured / "champ-select", {"jeff99955"}), 11u);
-    EXPECT_EQ(decode_folder<std::vector<Spell>>(kMoreCaptured / "game-data-summoner-spells"), 1u);
+TEST(CapturedDocuments, GamesFromOtherQueuesDecode) {
+    EXPECT_EQ(decode_folder<GameDetail>(kMoreCaptured / "game"), 9u);
 }
 
-TEST(CapturedDocuments, StringifiedBooleansAreRefused) {
-    const auto decoded =
-        decode_document<GameDetail>(read(kMoreCaptured / "game/ZzaphkielSeraphine-detail-bools-stringified.json"));
+TEST(CapturedDocuments, UnlicensedCapturesDecode) {
+    const fs::path more = unlicensed_captures();
+    if (more.empty()) GTEST_SKIP() << "KESTRUNE_TEST_MORE_CAPTURES names no folder of captures";
+    // Left out: the 2020 captures (jeff99955), which lack keys that current clients send,
+    // the stringified booleans, and a trimmed champion summary without "description".
+    EXPECT_EQ(decode_folder<Summoner>(more / "summoner-current"), 2u);
+    EXPECT_EQ(decode_folder<Session>(more / "gameflow-session"), 3u);
+    EXPECT_EQ(decode_folder<std::string>(more / "gameflow-phase"), 3u);
+    EXPECT_EQ(decode_folder<SelectSession>(more / "champ-select", {"jeff99955"}), 11u);
+    EXPECT_EQ(decode_folder<std::vector<Spell>>(more / "game-data-summoner-spells"), 1u);
+}
+
+TEST(OwnDocuments, StringifiedBooleansAreRefused) {
+    const auto decoded = decode_document<GameDetail>(read(kOwn / "refused/aram-bools-stringified.json"));
     ASSERT_FALSE(decoded.has_value());
-    EXPECT_EQ(decoded.error().rfind("invalid type: string \"False\", expected a boolean at line ", 0), 0u)
+    EXPECT_EQ(decoded.error().rfind("invalid type: string \"True\", expected a boolean at line ", 0), 0u)
         << decoded.error();
 }
 

@@ -74,6 +74,11 @@ export const useAutomationStore = defineStore('automation', () => {
   const switches = ref(defaults.switches)
   const lists = ref(defaults.lists)
   let latestLoad = 0
+  // What each control showed when it was last read or written. A write that fails puts the
+  // control back to it, as the settings store goes back to what its file holds, unless the
+  // control changed again meanwhile.
+  let storedSwitches = { ...defaults.switches }
+  let storedLists = { pick: [...defaults.lists.pick], ban: [...defaults.lists.ban] }
 
   /**
    * Starts from the defaults, then reads the champion options and the six keys one
@@ -85,6 +90,8 @@ export const useAutomationStore = defineStore('automation', () => {
     championOptions.value = fresh.championOptions
     switches.value = fresh.switches
     lists.value = fresh.lists
+    storedSwitches = { ...fresh.switches }
+    storedLists = { pick: [...fresh.lists.pick], ban: [...fresh.lists.ban] }
     const current = () => load === latestLoad
     try {
       const options = await getChampionOptions()
@@ -94,43 +101,71 @@ export const useAutomationStore = defineStore('automation', () => {
         const key = step.kind === 'switch' ? SWITCH_KEYS[step.name] : LIST_KEYS[step.name]
         const stored = await readConfig(key)
         if (!current()) return
-        if (step.kind === 'switch') switches.value[step.name] = readSwitch(stored)
-        else lists.value[step.name] = readChampionList(stored)
+        if (step.kind === 'switch') {
+          switches.value[step.name] = storedSwitches[step.name] = readSwitch(stored)
+        } else {
+          lists.value[step.name] = readChampionList(stored)
+          storedLists[step.name] = [...lists.value[step.name]]
+        }
       }
     } catch {
       // What was not read yet keeps its default.
     }
   }
 
-  // Writes are not awaited one after the other and a failed one is not reported:
-  // the control keeps its new state.
-  function write(key: string, value: unknown): Promise<void> {
-    return putConfig(key, { value } satisfies Wrapped<unknown>).catch(() => {})
+  // Writes are not awaited one after the other; each resolves true when it was stored.
+  function write(key: string, value: unknown, stored: () => void, restore: () => void): Promise<boolean> {
+    return putConfig(key, { value } satisfies Wrapped<unknown>).then(
+      () => {
+        stored()
+        return true
+      },
+      () => {
+        restore()
+        return false
+      },
+    )
   }
 
-  function setSwitch(name: SwitchName, on: boolean): Promise<void> {
+  function setSwitch(name: SwitchName, on: boolean): Promise<boolean> {
     switches.value[name] = on
-    return write(SWITCH_KEYS[name], on)
+    return write(
+      SWITCH_KEYS[name],
+      on,
+      () => (storedSwitches[name] = on),
+      () => {
+        if (switches.value[name] === on) switches.value[name] = storedSwitches[name]
+      },
+    )
   }
 
-  function storeList(name: ListName): Promise<void> {
-    return write(LIST_KEYS[name], [...lists.value[name]])
+  function storeList(name: ListName): Promise<boolean> {
+    const shown = lists.value[name]
+    const written = [...shown]
+    return write(
+      LIST_KEYS[name],
+      written,
+      () => (storedLists[name] = written),
+      () => {
+        if (lists.value[name] === shown) lists.value[name] = [...storedLists[name]]
+      },
+    )
   }
 
-  function addChampion(name: ListName, id: number): Promise<void> {
+  function addChampion(name: ListName, id: number): Promise<boolean> {
     const next = withChampion(lists.value[name], id)
-    if (next === lists.value[name]) return Promise.resolve()
+    if (next === lists.value[name]) return Promise.resolve(true)
     lists.value[name] = next
     return storeList(name)
   }
 
-  function removeChampion(name: ListName, id: number): Promise<void> {
+  function removeChampion(name: ListName, id: number): Promise<boolean> {
     lists.value[name] = withoutChampion(lists.value[name], id)
     return storeList(name)
   }
 
   /** Takes a new order of the same entries (after a drag) and stores it. */
-  function reorder(name: ListName, order: number[]): Promise<void> {
+  function reorder(name: ListName, order: number[]): Promise<boolean> {
     lists.value[name] = [...order]
     return storeList(name)
   }

@@ -25,25 +25,38 @@ export function parseMatchHistoryCount(stored: unknown): number {
 export const useGeneralStore = defineStore('general', () => {
   // Null while the field is cleared.
   const matchHistoryCount = ref<number | null>(generalDefaults().matchHistoryCount)
+  // What the field showed when it was last read or written: a failed write goes back to it,
+  // as the settings store does.
+  let stored: number | null = matchHistoryCount.value
   let latestLoad = 0
 
   /** Starts from the defaults and takes the stored value; a failed read keeps the defaults. */
   async function load(): Promise<void> {
     const load = ++latestLoad
     matchHistoryCount.value = generalDefaults().matchHistoryCount
+    stored = matchHistoryCount.value
     try {
-      const stored = await readConfig(MATCH_HISTORY_COUNT_KEY)
-      if (load === latestLoad) matchHistoryCount.value = parseMatchHistoryCount(stored)
+      const value = await readConfig(MATCH_HISTORY_COUNT_KEY)
+      if (load === latestLoad) stored = matchHistoryCount.value = parseMatchHistoryCount(value)
     } catch {
       // The default stays on screen.
     }
   }
 
-  /** Shows the new count; stores it unless the field was cleared. Rejects when the write fails. */
+  /**
+   * Shows the new count; stores it unless the field was cleared. Rejects when the write
+   * fails, and the field shows the count it had before (unless it changed meanwhile).
+   */
   async function setMatchHistoryCount(count: number | null): Promise<boolean> {
     matchHistoryCount.value = count
     if (count === null) return false
-    await putConfig(MATCH_HISTORY_COUNT_KEY, count)
+    try {
+      await putConfig(MATCH_HISTORY_COUNT_KEY, count)
+    } catch (error) {
+      if (matchHistoryCount.value === count) matchHistoryCount.value = stored
+      throw error
+    }
+    stored = count
     return true
   }
 

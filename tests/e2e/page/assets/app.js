@@ -8,11 +8,12 @@
   window.testPage = { invoke: invoke, events: [] };
 
   // Set by a test before it kills the web process: the page, loaded again, proves that it
-  // reaches the program by storing the probe as a setting.
+  // reaches the program by storing the probe and how often it was loaded since as a setting.
   const probe = window.localStorage.getItem('kestrune-e2e-reload-probe');
   if (probe) {
-    window.localStorage.removeItem('kestrune-e2e-reload-probe');
-    invoke('put_config', { key: 'e2e.reloadProbe', value: probe });
+    const loads = Number(window.localStorage.getItem('kestrune-e2e-reload-loads') || '0') + 1;
+    window.localStorage.setItem('kestrune-e2e-reload-loads', String(loads));
+    invoke('put_config', { key: 'e2e.reloadProbe', value: probe + ' ' + loads });
   }
 
   window.__KESTRUNE__.dispatch = function (name, text) {
@@ -22,7 +23,8 @@
   };
 
   document.getElementById('titlebar').addEventListener('mousedown', function (e) {
-    if (e.button === 0 && e.target.tagName !== 'BUTTON') invoke('plugin:window|start_dragging');
+    if (e.button !== 0 || e.target.tagName === 'BUTTON') return;
+    invoke(e.detail === 2 ? 'plugin:window|toggle_maximize' : 'plugin:window|start_dragging');
   });
   document.getElementById('minimize').onclick = function () { invoke('plugin:window|minimize'); };
   document.getElementById('maximize').onclick = function () { invoke('plugin:window|toggle_maximize'); };

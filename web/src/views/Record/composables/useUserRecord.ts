@@ -49,6 +49,10 @@ export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
   // A mode the user chose while the load chain still ran; the chain's stored
   // mode is older and must not replace it.
   let chosenMode: number | undefined
+  // The mode last read or written: a choice whose write fails goes back to it, as the
+  // settings store does, unless a later choice was made. Undefined until the chain read it.
+  let storedMode: number | undefined
+  let latestChoice = 0
   function loadTags(mode: number): Promise<void> {
     const request = ++latestTagRequest
     return getUserTagByName(playerName.value, mode).then(
@@ -82,9 +86,8 @@ export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
       rank.value = await getRankByName(playerName.value)
       const stored = await readConfig(SELECT_MODE_KEY)
       const mode = (stored || 0) as number
-      if (chosenMode === undefined) {
-        modeLabel.value = gameModes.value.find((entry) => entry.key === mode)?.label ?? '全部'
-      }
+      storedMode ??= mode
+      if (chosenMode === undefined) modeLabel.value = labelOf(mode)
       serverName.value = await serverNameOrUnknown(playerName.value)
       soloWinRate.value = await getWinRateByNameMode(playerName.value, 420)
       flexWinRate.value = await getWinRateByNameMode(playerName.value, 440)
@@ -94,11 +97,34 @@ export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
     }
   }
 
-  function chooseMode(key: number, label: string): void {
+  function labelOf(mode: number): string {
+    return gameModes.value.find((entry) => entry.key === mode)?.label ?? '全部'
+  }
+
+  /**
+   * Shows the mode and its tags at once; resolves true when the choice was stored. A failed
+   * write puts the stored mode and its tags back, unless another mode was chosen meanwhile.
+   */
+  function chooseMode(key: number, label: string): Promise<boolean> {
+    const choice = ++latestChoice
     chosenMode = key
-    putConfig(SELECT_MODE_KEY, key).catch(() => {})
+    const written = putConfig(SELECT_MODE_KEY, key)
     void loadTags(key)
     modeLabel.value = label
+    return written.then(
+      () => {
+        storedMode = key
+        return true
+      },
+      () => {
+        if (choice !== latestChoice) return false
+        // Before the chain read the stored mode, it sets the label and tags itself.
+        chosenMode = storedMode
+        modeLabel.value = labelOf(storedMode ?? 0)
+        void loadTags(storedMode ?? 0)
+        return false
+      },
+    )
   }
 
   return {

@@ -1,7 +1,7 @@
 // The update flow: one check per press, the offer dialog, and the dialog that
 // cannot be dismissed while the release is downloaded, installed and restarted.
-import { h } from 'vue'
-import { useDialog, useNotification } from 'naive-ui'
+import { h, ref } from 'vue'
+import { useDialog, useNotification, type DialogReactive } from 'naive-ui'
 import { opener, processControl, updater, type UpdateRecord } from '@/api/shell'
 import { renderReleaseNotes } from './releaseNotes'
 
@@ -19,6 +19,9 @@ function onNotesClick(event: MouseEvent): void {
 export function useSelfUpdate() {
   const dialog = useDialog()
   const notification = useNotification()
+  // One check at a time and one offer on screen: a press while either lasts is ignored.
+  const checking = ref(false)
+  let offerDialog: DialogReactive | null = null
 
   async function install(update: UpdateRecord): Promise<void> {
     const progress = dialog.info({
@@ -39,19 +42,27 @@ export function useSelfUpdate() {
   }
 
   async function checkForUpdate(): Promise<void> {
+    if (checking.value || offerDialog !== null) return
+    checking.value = true
     let update: UpdateRecord | null
     try {
       update = await updater.check(CHECK_TIMEOUT_MS)
     } catch (error) {
       notification.error({ title: '更新检查失败', content: `检查更新时出错: ${error}`, duration: 5000 })
       return
+    } finally {
+      checking.value = false
     }
     if (update === null) {
       notification.info({ title: '没有更新', content: '您使用的是最新版本。', duration: 3000 })
       return
     }
     const offered = update
-    dialog.info({
+    // Every way the offer closes lets the next check open one again.
+    const release = () => {
+      offerDialog = null
+    }
+    offerDialog = dialog.info({
       title: '发现新版本',
       content: () =>
         h('div', [
@@ -62,9 +73,17 @@ export function useSelfUpdate() {
       positiveText: '立即更新',
       negativeText: '稍后',
       // The offer stays behind the progress dialog until the installation has ended.
-      onPositiveClick: () => install(offered).then(() => true),
+      onPositiveClick: () =>
+        install(offered).then(() => {
+          release()
+          return true
+        }),
+      onNegativeClick: release,
+      onClose: release,
+      onMaskClick: release,
+      onAfterLeave: release,
     })
   }
 
-  return { checkForUpdate }
+  return { checkForUpdate, checking }
 }
