@@ -257,7 +257,7 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
 
     if (name.starts_with("plugin:")) {
         const Caller caller{kWindowLabel, kWindowLabel, Origin::Local};
-        auto scope = impl.context.permissions->authorize(name, caller);
+        auto scope = impl.permissions->authorize(name, caller);
         if (!scope) {
             responder.answer(fail(scope.error()));
             return;

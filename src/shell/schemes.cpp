@@ -25,7 +25,7 @@ const char* reason_phrase(int status) {
 }
 
 // Main thread. WebKit needs the content type on the response and as a header.
-void finish(WebKitURISchemeRequest* request, const SchemeResponse& r) {
+void finish(WebKitURISchemeRequest* request, const ipc::SchemeResponse& r) {
     GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
@@ -48,7 +48,7 @@ void finish(WebKitURISchemeRequest* request, const SchemeResponse& r) {
 }
 
 // A responder that may be called from any thread and finishes the request once.
-SchemeResponder once_responder(WebKitURISchemeRequest* request) {
+ipc::SchemeResponder once_responder(WebKitURISchemeRequest* request) {
     struct Pending {
         WebKitURISchemeRequest* request;
         std::atomic<bool> answered{false};
@@ -57,7 +57,7 @@ SchemeResponder once_responder(WebKitURISchemeRequest* request) {
             if (!answered.exchange(true)) {
                 WebKitURISchemeRequest* r = request;
                 post_to_ui([r] {
-                    SchemeResponse failed;
+                    ipc::SchemeResponse failed;
                     failed.status = 500;
                     finish(r, failed);
                     g_object_unref(r);
@@ -67,7 +67,7 @@ SchemeResponder once_responder(WebKitURISchemeRequest* request) {
     };
     auto pending = std::make_shared<Pending>();
     pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
-    return [pending](SchemeResponse response) {
+    return [pending](ipc::SchemeResponse response) {
         if (pending->answered.exchange(true)) return;
         WebKitURISchemeRequest* r = pending->request;
         post_to_ui([r, response = std::move(response)] {
@@ -93,10 +93,10 @@ std::string request_path(WebKitURISchemeRequest* request) {
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
-    SchemeResponder respond = once_responder(request);
+    ipc::SchemeResponder respond = once_responder(request);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     if (!is_page_uri(uri)) {
-        SchemeResponse missing;
+        ipc::SchemeResponse missing;
         missing.status = 404;
         respond(std::move(missing));
         return;
@@ -106,7 +106,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     // Decompressing a large script takes a while: do it off the main loop, on a lane of its own
     // so that image fetches waiting on a slow client never hold the page back.
     Runtime::instance().spawn_detached(Lane::Page, [files, path, respond](std::stop_token) {
-        SchemeResponse r;
+        ipc::SchemeResponse r;
         r.headers.emplace_back("Content-Security-Policy", kContentSecurityPolicy);
         auto found = files ? context::resolve_page_file(*files, path) : std::nullopt;
         if (!found) {
@@ -121,7 +121,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void on_custom_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto& handler = *static_cast<SchemeHandler*>(data);
+    auto& handler = *static_cast<ipc::SchemeHandler*>(data);
     handler(request_path(request), once_responder(request));
 }
 

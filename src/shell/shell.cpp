@@ -65,7 +65,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     const bool link = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
                       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     if (link && is_user_click(action) && impl.plugins.count(Plugin::Opener)) {
-        const auto& globals = impl.context.permissions->global_scopes();
+        const auto& globals = impl.permissions->global_scopes();
         if (auto opener = globals.find("opener"); opener != globals.end()) {
             if (auto opened = open_with_system(u, opener->second); !opened) {
                 KLOG_WARN(kTarget, "{}", opened.error());
@@ -383,7 +383,7 @@ ShellBuilder& ShellBuilder::plugin(Plugin plugin) {
     return *this;
 }
 
-ShellBuilder& ShellBuilder::register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler) {
+ShellBuilder& ShellBuilder::register_asynchronous_uri_scheme(std::string scheme, ipc::SchemeHandler handler) {
     schemes_.emplace_back(std::move(scheme), std::move(handler));
     return *this;
 }
@@ -405,11 +405,12 @@ ShellBuilder& ShellBuilder::setup(SetupHook hook) {
 
 Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, ShellOptions options,
                                                  std::vector<std::string> argv) {
-    if (!context.permissions || !context.page_files) return fail("the application context is incomplete");
+    if (!context.page_files) return fail("the application context is incomplete");
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
     auto impl = std::make_unique<App::Impl>();
     impl->context = std::move(context);
+    impl->permissions = &main_window_permissions();
     impl->options = options;
     impl->plugins = std::move(plugins_);
     impl->schemes = std::move(schemes_);
