@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "ipc/args.h"
 #include "ipc/events.h"
+#include "shell/bridge_script.h"
 #include "shell/message_reader.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
@@ -29,89 +30,19 @@ std::string random_token() {
     return token;
 }
 
-// Runs at document start in every frame. First, in any frame, it puts a bound check on the
-// handler type's own postMessage: WebKit drops a message nested a few ten thousand levels deep
-// without a word (the call would never settle), ends the web process while copying one a little
-// less deep, and copies a huge one whole. Such a message is refused with the text the native
-// side gives, after a walk with a stack of its own, whatever frame or realm the call comes from.
-//
-// Then, in the top frame on the page's own origin only, it defines the shell's globals and binds
-// the bridge to a token that only this frame knows, so messages from any other frame or origin
-// carry none and are refused.
-//
-// Events: the page installs its dispatcher as `dispatch`, and that asks the shell for the
-// events it holds; the shell delivers every event through `deliver`, which passes it on once
-// a dispatcher is there and never gives the same event (by its seq, per name) twice.
+// The bridge's script (bridge.js) called with the shell's values: it bounds every frame's
+// messages and binds the top frame of the page's own origin to the token.
 std::string bridge_script(const std::string& token) {
-    return fmt::format(R"JS((function () {{
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var ipc = handlers && handlers.ipc;
-  if (!ipc) return;
-  function refusal(message) {{
-    var stack = [[message, 1]], units = 0;
-    while (stack.length > 0) {{
-      var top = stack.pop(), v = top[0], depth = top[1];
-      if (++units > {max_bytes}) return '{too_large}';
-      if (typeof v === 'string') {{
-        units += v.length;
-        if (units > {max_bytes}) return '{too_large}';
-        continue;
-      }}
-      if (v === null || typeof v !== 'object') continue;
-      if (depth > {max_depth}) return '{too_deep}';
-      for (var key in v) {{
-        if (!Object.prototype.hasOwnProperty.call(v, key)) continue;
-        units += key.length;
-        stack.push([v[key], depth + 1]);
-      }}
-    }}
-    return null;
-  }}
-  var proto = Object.getPrototypeOf(ipc), unchecked = proto && proto.postMessage;
-  if (typeof unchecked !== 'function') return;
-  Object.defineProperty(proto, 'postMessage', {{
-    value: function (message) {{
-      var refused = refusal(message);
-      if (refused !== null) return Promise.reject(new Error(refused));
-      return unchecked.call(this, message);
-    }},
-    writable: false, configurable: false
-  }});
-
-  if (window.top !== window || location.protocol !== '{scheme}:' || location.host !== 'localhost') return;
-  var globals = window.__KESTRUNE__ = {{ assetBaseUrl: '{asset}' }};
-  var post = proto.postMessage.bind(ipc);
-  Object.defineProperty(ipc, 'postMessage', {{
-    value: function (message) {{ return post({{ token: '{token}', message: message }}); }},
-    writable: false, configurable: false
-  }});
-  // The handler's script object is only a wrapper: once nothing holds it, the collector may
-  // drop it, and the next look-up makes a fresh one without the token. Holding it here keeps
-  // this one, and with it the bridge, for the page's whole life.
-  Object.defineProperty(globals, 'ipc', {{ value: ipc, writable: false, configurable: false }});
-  var dispatcher;
-  var seen = Object.create(null);
-  Object.defineProperty(globals, 'dispatch', {{
-    get: function () {{ return dispatcher; }},
-    set: function (fn) {{
-      var fresh = typeof fn === 'function' && fn !== dispatcher;
-      dispatcher = fn;
-      if (fresh) post({{ token: '{token}', listening: true }}).then(null, function () {{}});
-    }},
-    enumerable: true, configurable: false
-  }});
-  Object.defineProperty(globals, 'deliver', {{
-    value: function (seq, name, text) {{
-      if (typeof dispatcher !== 'function' || (seen[name] || 0) >= seq) return;
-      seen[name] = seq;
-      dispatcher(name, text);
-    }},
-    writable: false, configurable: false
-  }});
-}})();)JS",
-                       fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token),
-                       fmt::arg("max_bytes", kMaxMessageBytes), fmt::arg("max_depth", kMaxMessageDepth),
-                       fmt::arg("too_large", message_too_large_text()), fmt::arg("too_deep", message_too_deep_text()));
+    const ipc::Json options = {
+        {"scheme", kPageScheme},
+        {"assetBaseUrl", kAssetBaseUrl},
+        {"token", token},
+        {"maxBytes", kMaxMessageBytes},
+        {"maxDepth", kMaxMessageDepth},
+        {"tooLarge", message_too_large_text()},
+        {"tooDeep", message_too_deep_text()},
+    };
+    return fmt::format("{}({});", kBridgeScript, options.dump());
 }
 
 std::string js_string(const std::string& text) {
