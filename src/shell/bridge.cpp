@@ -14,6 +14,7 @@
 #include "ipc/args.h"
 #include "ipc/events.h"
 #include "shell/bridge_script.h"
+#include "shell/gobject_ptr.h"
 #include "shell/message_reader.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
@@ -61,31 +62,32 @@ void deliver_event(App::Impl& impl, const ipc::EventHold::Event& event) {
 }
 
 // A reply kept until the answer arrives; the reply string is built in the message's context.
+// The copies of the answer's callback share one; its references are given back on the main
+// loop once the answer is sent, never by whichever thread drops the last copy.
 struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* js_context;
+    GObjectPtr<WebKitScriptMessageReply> reply;
+    GObjectPtr<JSCContext> js_context;
 };
 
-void send_reply(const PendingReply& pending, const Result<std::string>& result) {
+void send_reply(PendingReply& pending, const Result<std::string>& result) {
     if (result) {
-        JSCValue* value = jsc_value_new_string(pending.js_context, result->c_str());
-        webkit_script_message_reply_return_value(pending.reply, value);
-        g_object_unref(value);
+        const GObjectPtr<JSCValue> value(jsc_value_new_string(pending.js_context.get(), result->c_str()));
+        webkit_script_message_reply_return_value(pending.reply.get(), value.get());
     } else {
-        webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
+        webkit_script_message_reply_return_error_message(pending.reply.get(), result.error().c_str());
     }
-    webkit_script_message_reply_unref(pending.reply);
-    g_object_unref(pending.js_context);
+    pending.reply.reset();
+    pending.js_context.reset();
 }
 
 // An answer given on the main loop (a read of memory, a refusal) goes back at once; one from
 // a worker is handed to the main loop first.
-void answer_on_ui(PendingReply pending, Result<std::string> result) {
+void answer_on_ui(const std::shared_ptr<PendingReply>& pending, Result<std::string> result) {
     if (on_ui_thread()) {
-        send_reply(pending, result);
+        send_reply(*pending, result);
         return;
     }
-    post_to_ui([pending, result = std::move(result)] { send_reply(pending, result); });
+    post_to_ui([pending, result = std::move(result)] { send_reply(*pending, result); });
 }
 
 // The JSON of a script value, or a discarded value when it has none or it does not parse:
@@ -103,10 +105,8 @@ ipc::Json json_of(JSCValue* value) {
 ipc::Json member_json(JSCValue* object, const char* name) {
     if (!jsc_value_is_object(object) || !jsc_value_object_has_property(object, name))
         return ipc::Json::value_t::discarded;
-    JSCValue* member = jsc_value_object_get_property(object, name);
-    ipc::Json json = json_of(member);
-    g_object_unref(member);
-    return json;
+    const GObjectPtr<JSCValue> member(jsc_value_object_get_property(object, name));
+    return json_of(member.get());
 }
 
 // The page's own message whose whole has no JSON form: names the argument that has none, so
@@ -116,18 +116,17 @@ std::string malformed_message_error(JSCValue* message) {
     const ipc::Json cmd = member_json(message, "cmd");
     if (!cmd.is_string()) return fmt::format("a bridge message needs a text `cmd`; {}", kReason);
     const auto& name = cmd.get_ref<const std::string&>();
-    JSCValue* args = jsc_value_is_object(message) && jsc_value_object_has_property(message, "args")
-                         ? jsc_value_object_get_property(message, "args")
-                         : nullptr;
+    const GObjectPtr<JSCValue> args(jsc_value_is_object(message) && jsc_value_object_has_property(message, "args")
+                                        ? jsc_value_object_get_property(message, "args")
+                                        : nullptr);
     std::string key;
-    if (args && jsc_value_is_object(args)) {
-        if (gchar** keys = jsc_value_object_enumerate_properties(args)) {
+    if (args && jsc_value_is_object(args.get())) {
+        if (gchar** keys = jsc_value_object_enumerate_properties(args.get())) {
             for (gchar** k = keys; *k && key.empty(); ++k)
-                if (member_json(args, *k).is_discarded()) key = *k;
+                if (member_json(args.get(), *k).is_discarded()) key = *k;
             g_strfreev(keys);
         }
     }
-    if (args) g_object_unref(args);
     // Keys are the page's own texts; a key that is itself unreadable is named by its form.
     if (key.empty() || key.size() > 64 || !text::is_valid_utf8(key)) key = "args";
     return ipc::invalid_args(key, name, kReason);
@@ -153,9 +152,8 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
         const ipc::Json token = member_json(value, "token");
         if (token.is_string() && token.get_ref<const std::string&>() == impl.bridge_token &&
             is_page_uri(webkit_web_view_get_uri(impl.view))) {
-            JSCValue* message = jsc_value_object_get_property(value, "message");
-            const std::string error = malformed_message_error(message);
-            g_object_unref(message);
+            const GObjectPtr<JSCValue> message(jsc_value_object_get_property(value, "message"));
+            const std::string error = malformed_message_error(message.get());
             KLOG_WARN(kTarget, "Refused a malformed bridge message from the page: {}", error);
             responder.answer(fail(error));
             return;
@@ -203,8 +201,8 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-    PendingReply pending{webkit_script_message_reply_ref(reply),
-                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    auto pending = std::make_shared<PendingReply>(PendingReply{
+        GObjectPtr<WebKitScriptMessageReply>::ref(reply), GObjectPtr<JSCContext>::ref(jsc_value_get_context(value))});
     ipc::Responder responder([pending](Result<std::string> r) { answer_on_ui(pending, std::move(r)); });
     // The boundary to the page: no exception leaves it; the call is rejected instead.
     try {
@@ -228,11 +226,10 @@ bool is_page_uri(const char* uri) {
 void install_bridge(App::Impl& impl) {
     impl.bridge_token = random_token();
     impl.content_manager = webkit_user_content_manager_new();
-    WebKitUserScript* script =
+    const GObjectPtr<WebKitUserScript> script(
         webkit_user_script_new(bridge_script(impl.bridge_token).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(impl.content_manager, script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(impl.content_manager, script.get());
     g_signal_connect(impl.content_manager, "script-message-with-reply-received::ipc", G_CALLBACK(on_message), &impl);
     webkit_user_content_manager_register_script_message_handler_with_reply(impl.content_manager, "ipc", nullptr);
 }
