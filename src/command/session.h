@@ -6,7 +6,8 @@
 
 namespace kestrune::command {
 
-// Each call starts one more independent run on the analysis lane; nothing waits for it.
+// Starts a run on the analysis lane when none is going; a call during a run marks one
+// follow-up run instead (later calls fold into it). Nothing waits for the run.
 [[nodiscard]] Result<void> get_session_data(AppHandle app);
 
 }  // namespace kestrune::command

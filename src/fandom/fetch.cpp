@@ -62,7 +62,7 @@ Result<AramBalanceMap> fetch_fandom_aram_data(const PageEvaluation& evaluation, 
     if (!client) return fail(request_error("builder error", url, client.error()));
 
     // Any status is read on: an error page simply has no script in it.
-    net::HttpsResponse response = (*client)->get({.url = url, .headers = {}}, stop);
+    net::HttpsResponse response = (*client)->perform_as_get({.url = url, .headers = {}}, stop);
     using Outcome = net::HttpsResponse::Outcome;
     switch (response.outcome) {
         case Outcome::Complete: break;

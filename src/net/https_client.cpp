@@ -171,68 +171,81 @@ Result<std::unique_ptr<HttpsClient>> HttpsClient::create(HttpsClientOptions opti
 
 namespace {
 
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
 // The transfer handles of one thread, reused by its next request: making a fresh easy and
 // multi handle (the multi's wake-up socket pair included) costs more than a request over a
 // kept-alive loopback connection. Between transfers a handle holds no option and no share,
 // so a client may go away while threads keep their handles.
 struct ThreadHandles {
-    CURL* easy = nullptr;
-    CURLM* multi = nullptr;
+    EasyHandle easy;
+    MultiHandle multi;
     bool busy = false;  // a transfer runs on them (a callback may start another one)
-
-    ThreadHandles() = default;
-    ThreadHandles(const ThreadHandles&) = delete;
-    ThreadHandles& operator=(const ThreadHandles&) = delete;
-    ~ThreadHandles() {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-    }
 };
 
 thread_local ThreadHandles t_handles;
 
-// The thread's handles, or fresh ones in `own` while the thread's are busy.
-bool take_handles(ThreadHandles& own, ThreadHandles*& used) {
-    used = t_handles.busy ? &own : &t_handles;
-    if (used->easy == nullptr) used->easy = curl_easy_init();
-    if (used->multi == nullptr) used->multi = curl_multi_init();
-    if (used->easy == nullptr || used->multi == nullptr) return false;
-    used->busy = true;
-    return true;
-}
-
-void give_back(ThreadHandles& used) {
-    // Forgets every option (pointers into this call's frame among them) and the share.
-    curl_easy_reset(used.easy);
-    curl_easy_setopt(used.easy, CURLOPT_SHARE, nullptr);
-    used.busy = false;
-}
-
-HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& request, HttpsMethod method,
-                       std::stop_token stop, const ProgressFn& progress) {
-    const HttpsClientOptions& options = shared.options;
-    Transfer t;
-    t.options = &options;
-    t.progress = &progress;
-    t.stop = stop;
-    auto url = check_url(request.url);
-    if (!url) {
-        t.response.outcome = HttpsResponse::Outcome::BadRequest;
-        t.response.error = std::move(url).error();
-        return std::move(t.response);
+// The handles of one transfer: the thread's own, or fresh ones while the thread's are busy.
+// Handing them back forgets every option (pointers into the transfer among them) and the share.
+class HandleLease {
+public:
+    HandleLease() : used_(t_handles.busy ? &spare_ : &t_handles) {
+        if (!used_->easy) used_->easy.reset(curl_easy_init());
+        if (!used_->multi) used_->multi.reset(curl_multi_init());
+        if (ok()) used_->busy = true;
     }
-    ThreadHandles own;
-    ThreadHandles* handles = nullptr;
-    if (!take_handles(own, handles)) {
-        t.response.outcome = HttpsResponse::Outcome::BadRequest;
-        t.response.error = "cannot create a transfer";
-        return std::move(t.response);
+    ~HandleLease() {
+        if (!used_->busy) return;
+        curl_easy_reset(easy());
+        curl_easy_setopt(easy(), CURLOPT_SHARE, nullptr);
+        used_->busy = false;
     }
-    CURL* easy = handles->easy;
-    CURLM* multi = handles->multi;
+    HandleLease(const HandleLease&) = delete;
+    HandleLease& operator=(const HandleLease&) = delete;
+
+    [[nodiscard]] bool ok() const { return used_->easy && used_->multi; }
+    [[nodiscard]] CURL* easy() const { return used_->easy.get(); }
+    [[nodiscard]] CURLM* multi() const { return used_->multi.get(); }
+
+private:
+    ThreadHandles spare_;
+    ThreadHandles* used_;
+};
+
+// The easy handle is part of the multi handle's work for the lifetime of this value.
+class MultiMembership {
+public:
+    MultiMembership(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) { curl_multi_add_handle(multi_, easy_); }
+    ~MultiMembership() { curl_multi_remove_handle(multi_, easy_); }
+    MultiMembership(const MultiMembership&) = delete;
+    MultiMembership& operator=(const MultiMembership&) = delete;
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+// What curl reads from while the transfer runs, so it outlives the handles' options.
+struct TransferInputs {
     char error_buffer[CURL_ERROR_SIZE] = {};
+    curl_blob ca{};
+    HeaderList headers;
+};
 
-    curl_easy_setopt(easy, CURLOPT_CURLU, url->get());
+// The client's own options: its share, limits and root of trust.
+void configure_client(CURL* easy, CURLM* multi, const HttpsClient::Shared& shared, TransferInputs& in) {
+    const HttpsClientOptions& options = shared.options;
     curl_easy_setopt(easy, CURLOPT_SHARE, shared.share);
     if (options.max_idle_connections > 0) {
         curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, options.max_idle_connections);
@@ -244,31 +257,37 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
     curl_easy_setopt(easy, CURLOPT_PROXY, "");  // and no proxy from the environment either
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
-    if (options.low_speed_time_ms > 0) {
+    if (options.low_speed_seconds > 0) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(options.low_speed_bytes, 1L));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (options.low_speed_time_ms + 999) / 1000);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
     }
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
     if (options.max_redirects > 0) {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.max_redirects);
     }
-    curl_blob ca{};
     if (options.root_ca_pem) {
         // Only the given root is trusted, never the system's as well.
-        ca = curl_blob{const_cast<char*>(options.root_ca_pem->data()), options.root_ca_pem->size(), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
+        in.ca =
+            curl_blob{const_cast<char*>(options.root_ca_pem->data()), options.root_ca_pem->size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &in.ca);
         curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     }
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, options.verify_host ? 2L : 0L);
+}
+
+// The request's address, credentials, headers and body, and the callbacks that fill `t`.
+void configure_request(CURL* easy, const HttpsRequest& request, HttpsMethod method, CURLU* url, Transfer& t,
+                       TransferInputs& in) {
+    curl_easy_setopt(easy, CURLOPT_CURLU, url);
     if (request.credentials) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(easy, CURLOPT_USERNAME, request.credentials->user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, request.credentials->password.c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, in.error_buffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
@@ -277,68 +296,85 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
 
-    curl_slist* headers = nullptr;
-    for (const auto& h : options.default_headers) headers = curl_slist_append(headers, h.c_str());
-    for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    // curl_slist_append gives the list's head, or null with the list untouched.
+    const auto append = [&in](const char* line) {
+        if (curl_slist* head = curl_slist_append(in.headers.get(), line)) {
+            (void)in.headers.release();
+            in.headers.reset(head);
+        }
+    };
+    for (const auto& h : t.options->default_headers) append(h.c_str());
+    for (const auto& h : request.headers) append(h.c_str());
     if (method != HttpsMethod::Get) {
-        headers = curl_slist_append(headers, "Expect:");  // the body goes at once, unasked
+        append("Expect:");  // the body goes at once, unasked
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.empty() ? "" : request.body.data());
         if (method == HttpsMethod::Patch) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PATCH");
     }
-    if (headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (in.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, in.headers.get());
+}
 
+struct RunEnd {
     CURLcode result = CURLE_OK;
-    bool stopped = stop.stop_requested();
-    if (!stopped) {
-        curl_multi_add_handle(multi, easy);
-        {
-            // Wakes the poll below the moment the task is stopped.
-            std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
-            for (;;) {
-                int running = 0;
-                if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                    result = CURLE_FAILED_INIT;
-                    break;
-                }
-                if (running == 0) {
-                    int left = 0;
-                    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-                        if (msg->msg == CURLMSG_DONE) result = msg->data.result;
-                    break;
-                }
-                if (stop.stop_requested()) {
-                    stopped = true;
-                    break;
-                }
-                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-            }
-        }
-        curl_multi_remove_handle(multi, easy);
-    }
-    if (result == CURLE_ABORTED_BY_CALLBACK) stopped = true;
+    bool stopped = false;
+};
 
+// Drives the transfer until it ends or `stop` fires.
+RunEnd run(CURL* easy, CURLM* multi, const std::stop_token& stop) {
+    RunEnd end;
+    if (stop.stop_requested()) {
+        end.stopped = true;
+        return end;
+    }
+    const MultiMembership member(multi, easy);
+    // Wakes the poll below the moment the task is stopped.
+    const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            end.result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE) end.result = msg->data.result;
+            break;
+        }
+        if (stop.stop_requested()) {
+            end.stopped = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    if (end.result == CURLE_ABORTED_BY_CALLBACK) end.stopped = true;
+    return end;
+}
+
+// Gives the response its outcome, status and error from how the run ended.
+void classify(Transfer& t, CURL* easy, RunEnd end, const char* error_buffer) {
     using Outcome = HttpsResponse::Outcome;
+    const HttpsClientOptions& options = *t.options;
     auto& r = t.response;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
-    if (stopped) {
+    if (end.stopped) {
         r.outcome = Outcome::Stopped;
         r.error = "the transfer was stopped";
-    } else if (result == CURLE_OK) {
+    } else if (end.result == CURLE_OK) {
         r.outcome = Outcome::Complete;
-    } else if (t.over_cap || result == CURLE_FILESIZE_EXCEEDED) {
+    } else if (t.over_cap || end.result == CURLE_FILESIZE_EXCEEDED) {
         r.outcome = Outcome::BodyBroken;
         r.body_over_cap = true;
         r.error = fmt::format("the response body exceeds {} bytes", options.max_body_bytes);
-    } else if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) {
-        // The address itself was checked above, so an unsupported scheme came from a redirect.
+    } else if (end.result == CURLE_TOO_MANY_REDIRECTS || end.result == CURLE_UNSUPPORTED_PROTOCOL) {
+        // The address itself was checked before, so an unsupported scheme came from a redirect.
         r.outcome = Outcome::BadRedirect;
-        r.error = result == CURLE_TOO_MANY_REDIRECTS
+        r.error = end.result == CURLE_TOO_MANY_REDIRECTS
                       ? fmt::format("too many redirects (more than {})", options.max_redirects)
                       : "redirect to a scheme other than https";
     } else {
         r.outcome = t.head_done ? Outcome::BodyBroken : Outcome::NoAnswer;
-        r.error = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(result);
+        r.error = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(end.result);
     }
     if (r.outcome != Outcome::Complete) {
         r.body.clear();
@@ -346,15 +382,37 @@ HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& re
         // An announced length over the cap ends the transfer inside the head, after its status.
         if (!t.head_done && !r.body_over_cap) r.status = 0;
     }
+}
 
-    give_back(*handles);
-    curl_slist_free_all(headers);
+HttpsResponse transfer(const HttpsClient::Shared& shared, const HttpsRequest& request, HttpsMethod method,
+                       std::stop_token stop, const ProgressFn& progress) {
+    Transfer t;
+    t.options = &shared.options;
+    t.progress = &progress;
+    t.stop = stop;
+    auto url = check_url(request.url);
+    if (!url) {
+        t.response.outcome = HttpsResponse::Outcome::BadRequest;
+        t.response.error = std::move(url).error();
+        return std::move(t.response);
+    }
+    TransferInputs inputs;
+    const HandleLease handles;  // handed back (and reset) before the inputs go
+    if (!handles.ok()) {
+        t.response.outcome = HttpsResponse::Outcome::BadRequest;
+        t.response.error = "cannot create a transfer";
+        return std::move(t.response);
+    }
+    configure_client(handles.easy(), handles.multi(), shared, inputs);
+    configure_request(handles.easy(), request, method, url->get(), t, inputs);
+    classify(t, handles.easy(), run(handles.easy(), handles.multi(), stop), inputs.error_buffer);
     return std::move(t.response);
 }
 
 }  // namespace
 
-HttpsResponse HttpsClient::get(const HttpsRequest& request, std::stop_token stop, const ProgressFn& progress) const {
+HttpsResponse HttpsClient::perform_as_get(const HttpsRequest& request, std::stop_token stop,
+                                          const ProgressFn& progress) const {
     return transfer(*shared_, request, HttpsMethod::Get, std::move(stop), progress);
 }
 

@@ -24,10 +24,10 @@ struct HttpsClientOptions {
     bool verify_host = true;                 // false: the chain alone proves the peer
     long connect_timeout_ms = 10'000;
     long total_timeout_ms = 60'000;
-    // Ends a transfer that moves fewer than `low_speed_bytes` a second for `low_speed_time_ms`
-    // (whole seconds) on end; a time of 0: no such end.
+    // Ends a transfer that moves fewer than `low_speed_bytes` a second for `low_speed_seconds`
+    // on end; 0 seconds: no such end.
     long low_speed_bytes = 1;
-    long low_speed_time_ms = 0;
+    long low_speed_seconds = 0;
     std::size_t max_body_bytes = 32u << 20;
     long max_redirects = 0;
     std::vector<std::string> default_headers;  // "Name: value", sent with every request
@@ -76,9 +76,10 @@ public:
     HttpsClient(const HttpsClient&) = delete;
     HttpsClient& operator=(const HttpsClient&) = delete;
 
-    // One GET on the calling thread; returns at once when `stop` fires.
-    [[nodiscard]] HttpsResponse get(const HttpsRequest& request, std::stop_token stop,
-                                    const ProgressFn& progress = {}) const;
+    // The request as a GET on the calling thread, whatever method it names (its body is not
+    // sent); returns at once when `stop` fires.
+    [[nodiscard]] HttpsResponse perform_as_get(const HttpsRequest& request, std::stop_token stop,
+                                               const ProgressFn& progress = {}) const;
 
     // The same with the request's own method (and body).
     [[nodiscard]] HttpsResponse perform(const HttpsRequest& request, std::stop_token stop,

@@ -97,7 +97,7 @@ Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, 
         net::HttpsRequest request{std::move(url), {}};
         if (i == 0 && !config_.header_key.empty()) request.headers.push_back("X-AccessKey: " + config_.header_key);
 
-        const net::HttpsResponse r = client->get(request, stop);
+        const net::HttpsResponse r = client->perform_as_get(request, stop);
         if (r.outcome == net::HttpsResponse::Outcome::Stopped) return fail("the update check was stopped");
         if (r.outcome != net::HttpsResponse::Outcome::Complete || r.status != 200) {
             last_error = failure_text(r);
@@ -138,7 +138,7 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
     options.connect_timeout_ms = kConnectTimeoutMs;
     options.total_timeout_ms = kPackageTotalTimeoutMs;
     options.low_speed_bytes = config_.package_low_speed_bytes;
-    options.low_speed_time_ms = config_.package_low_speed_ms;
+    options.low_speed_seconds = config_.package_low_speed_seconds;
     options.max_body_bytes = config_.max_package_bytes;
     options.max_redirects = kMaxRedirects;
     const auto client = TRY(net::HttpsClient::create(std::move(options)));
@@ -158,7 +158,7 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
         if (!started) emit_start(total);
         emit_chunk(received);
     };
-    net::HttpsResponse r = client->get(net::HttpsRequest{update.download_url, {}}, stop, on_progress);
+    net::HttpsResponse r = client->perform_as_get(net::HttpsRequest{update.download_url, {}}, stop, on_progress);
     if (r.outcome == net::HttpsResponse::Outcome::Stopped) return fail("the download was stopped");
     if (r.outcome != net::HttpsResponse::Outcome::Complete) {
         return fail(fmt::format("the update download failed: {}", r.error));

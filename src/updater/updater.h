@@ -31,7 +31,7 @@ struct UpdaterConfig {
     // A download slower than this many bytes a second for this long ends: a stalled or
     // trickling package never holds the progress dialog for long.
     long package_low_speed_bytes = 1024;
-    long package_low_speed_ms = 30'000;
+    long package_low_speed_seconds = 30;
     std::size_t max_package_bytes = 256u << 20;
 
     // The "updater" section of the application context plus what only the environment gives:

@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { loadInGameScene } from '../../tools/fake-client/in-game-scene.mjs';
+import { loadInGameScene, sceneDocuments } from '../../tools/fake-client/in-game-scene.mjs';
 import { prepareClientTrust, startClient } from './fake-client.mjs';
 import { outDir, startSession } from './harness.mjs';
 import { contentBackground, currentRoute, invoke, screenshot } from './record-view.mjs';
@@ -43,7 +43,8 @@ function startWiki(work) {
 async function readTeams(browser) {
   return browser.execute(() => ['one', 'two'].map((side) => [...document.querySelectorAll(`.team-${side} .player-card`)]
     .map((card) => ({
-      waiting: Boolean(card.querySelector('.card-waiting')),
+      waiting: Boolean(card.querySelector('.card-waiting')) && !card.querySelector('.card-failed'),
+      failed: card.querySelector('.failed-text')?.textContent.trim() ?? null,
       name: card.querySelector('.game-name')?.textContent.trim() ?? null,
       rank: card.querySelector('.rank-text')?.textContent.trim() ?? null,
       marker: card.querySelector('.marker')?.textContent.trim() ?? null,
@@ -226,5 +227,37 @@ describe('live-game page', () => {
     await screenshot(browser, join(outDir(), 'gaming-light-expanded.png'));
     assert.deepEqual(await faintTexts(browser), []);
     await (await browser.$('.recent-card.expanded .recent-header')).click();
+  });
+
+  // A player whom the client does not know: its summoner look-up fails in every run. Its card
+  // says so in its seat, and neither it nor any other card changes over three polls.
+  test('a player who cannot be looked up keeps a stable card across three polls', async () => {
+    await browser.setWindowRect(0, 0, 1200, 800);
+    await browser.waitUntil(async () => (await browser.execute(() => window.innerWidth)) === 1200,
+      { timeout: 10000, timeoutMsg: 'the window never became 1200 wide' });
+    const session = sceneDocuments().get('lol-gameflow/v1/session');
+    const unknown = 'dead0000-0000-5000-8000-000000000000';
+    session.gameData.teamTwo[4].puuid = unknown;
+    const r = await fetch(`http://127.0.0.1:${client.control}/documents?path=${encodeURIComponent('lol-gameflow/v1/session')}&type=application/json`,
+      { method: 'PUT', body: JSON.stringify(session) });
+    assert.ok(r.ok);
+    let teams;
+    await browser.waitUntil(async () => {
+      teams = await readTeams(browser);
+      return teams[1][3]?.failed === '4号位 查询失败';
+    }, { timeout: 60000, interval: 250, timeoutMsg: `the failed card never showed: ${JSON.stringify(teams)}` });
+    const settled = await readTeams(browser);
+    assert.deepEqual(settled[1].map((c) => c.name), ['夜航船', '双子甲', '双子乙', null]);
+    assert.ok(settled.flat().every((c) => !c.waiting), JSON.stringify(settled));
+
+    const states = new Set();
+    const until = Date.now() + 16000;  // three polls of 5 s
+    while (Date.now() < until) {
+      states.add(JSON.stringify(await readTeams(browser)));
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    assert.deepEqual([...states].map((s) => JSON.parse(s)), [settled]);
+    // A picture of the X screen itself, not the driver's copy of the view.
+    execFileSync('import', ['-window', 'root', join(outDir(), 'gaming-failed-player.png')]);
   });
 });

@@ -111,5 +111,22 @@ TEST_F(Instrument, RulesAnswerWithAStatusForAsManyRequestsAsAsked) {
     EXPECT_EQ(c->Get("/lol-summoner/v1/current-summoner")->status, 200);
 }
 
+// A hung request gets no answer and stops counting as in flight once the peer gives up.
+TEST_F(Instrument, AHungRequestIsHeldUntilThePeerGoesAway) {
+    auto rule = FakeRule::hang(1);
+    rule.path = "lol-summoner/v1/current-summoner";
+    client.add_rule(rule);
+    {
+        auto c = connect(client.token());
+        c->set_read_timeout(1, 0);
+        EXPECT_FALSE(c->Get("/lol-summoner/v1/current-summoner"));
+    }
+    auto c = connect(client.token());
+    EXPECT_EQ(c->Get("/lol-summoner/v1/current-summoner")->status, 200);
+    const auto log = client.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].in_flight, 1);
+}
+
 }  // namespace
 }  // namespace kestrune::test

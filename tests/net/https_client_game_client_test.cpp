@@ -108,14 +108,14 @@ TEST(HttpsClientForTheGameClient, SendsTheMethodBodyAndCredentialsOfEachRequest)
         EXPECT_EQ(seen[0].body, c.body);
         EXPECT_EQ(seen[0].authorized, c.authorized);
     }
-    // `get` is a GET whatever method the request names.
+    // `perform_as_get` is a GET whatever method the request names.
     fake.clear_requests();
     HttpsRequest post{.url = url_of(fake, "lol-summoner/v1/current-summoner"),
                       .headers = {},
                       .method = HttpsMethod::Post,
                       .body = "null",
                       .credentials = riot};
-    EXPECT_EQ(client->get(post, {}).status, 200);
+    EXPECT_EQ(client->perform_as_get(post, {}).status, 200);
     ASSERT_EQ(fake.requests().size(), 1u);
     EXPECT_EQ(fake.requests()[0].method, "GET");
 }

@@ -41,7 +41,7 @@ HttpsClientOptions with(F&& change) {
 TEST(HttpsClient, ReadsStatusContentTypeAndBodyOfAnyStatus) {
     WikiServer server;
     server.set_page("/a", WikiPage::html("broken", 500).typed("text/html; charset=GBK"));
-    const auto r = client_for(server)->get({.url = server.url("/a"), .headers = {}}, {});
+    const auto r = client_for(server)->perform_as_get({.url = server.url("/a"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::Complete) << r.error;
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(r.content_type, "text/html; charset=GBK");
@@ -53,7 +53,7 @@ TEST(HttpsClient, TheSystemStoreDoesNotTrustTheTestRoot) {
     server.set_page("/a", WikiPage::html("x"));
     auto client = HttpsClient::create({});
     ASSERT_TRUE(client.has_value());
-    const auto r = (*client)->get({.url = server.url("/a"), .headers = {}}, {});
+    const auto r = (*client)->perform_as_get({.url = server.url("/a"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::NoAnswer);
     EXPECT_EQ(server.requests(), 0);
 }
@@ -62,7 +62,7 @@ TEST(HttpsClient, SendsNothingToAnAddressThatIsNoHttpsUrl) {
     WikiServer server;
     auto client = client_for(server);
     for (const std::string& url : {std::string("http://127.0.0.1:1/x"), std::string("not a url"), std::string("")}) {
-        const auto r = client->get({.url = url, .headers = {}}, {});
+        const auto r = client->perform_as_get({.url = url, .headers = {}}, {});
         EXPECT_EQ(r.outcome, Outcome::BadRequest) << url;
         EXPECT_FALSE(r.error.empty());
     }
@@ -77,15 +77,15 @@ TEST(HttpsClient, FollowsRedirectsUpToItsLimitAndOnlyToHttps) {
     server.set_page("/plain", WikiPage::redirect(302, "http://127.0.0.1:1/final"));
     auto client = client_for(server, with([](HttpsClientOptions& o) { o.max_redirects = 10; }));
 
-    auto r = client->get({.url = server.url("/one"), .headers = {}}, {});
+    auto r = client->perform_as_get({.url = server.url("/one"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::Complete) << r.error;
     EXPECT_EQ(r.body, "arrived");
 
-    r = client->get({.url = server.url("/loop"), .headers = {}}, {});
+    r = client->perform_as_get({.url = server.url("/loop"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::BadRedirect);
     EXPECT_EQ(r.error, "too many redirects (more than 10)");
 
-    r = client->get({.url = server.url("/plain"), .headers = {}}, {});
+    r = client->perform_as_get({.url = server.url("/plain"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::BadRedirect);
     EXPECT_EQ(r.error, "redirect to a scheme other than https");
 }
@@ -95,12 +95,12 @@ TEST(HttpsClient, ABodyOverTheCapIsABrokenBody) {
     server.set_page("/big", WikiPage::html(std::string(5000, 'x')));
     server.set_page("/fits", WikiPage::html(std::string(1000, 'x')));
     auto client = client_for(server, with([](HttpsClientOptions& o) { o.max_body_bytes = 1000; }));
-    auto r = client->get({.url = server.url("/big"), .headers = {}}, {});
+    auto r = client->perform_as_get({.url = server.url("/big"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::BodyBroken);
     EXPECT_EQ(r.error, "the response body exceeds 1000 bytes");
     EXPECT_TRUE(r.body_over_cap);
     EXPECT_TRUE(r.body.empty());
-    r = client->get({.url = server.url("/fits"), .headers = {}}, {});
+    r = client->perform_as_get({.url = server.url("/fits"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::Complete);
     EXPECT_EQ(r.body.size(), 1000u);
 }
@@ -109,7 +109,7 @@ TEST(HttpsClient, AnAnswerSlowerThanTheTotalTimeOutIsNoAnswer) {
     WikiServer server;
     server.set_page("/slow", WikiPage::html("late").delayed(3000));
     const auto r = client_for(server, with([](HttpsClientOptions& o) { o.total_timeout_ms = 300; }))
-                       ->get({.url = server.url("/slow"), .headers = {}}, {});
+                       ->perform_as_get({.url = server.url("/slow"), .headers = {}}, {});
     EXPECT_EQ(r.outcome, Outcome::NoAnswer);
 }
 
@@ -118,8 +118,9 @@ TEST(HttpsClient, AStoppedTaskEndsItsTransfer) {
     server.set_page("/slow", WikiPage::html("late").delayed(3000));
     auto client = client_for(server);
     std::stop_source stop;
-    auto answer = std::async(
-        std::launch::async, [&] { return client->get({.url = server.url("/slow"), .headers = {}}, stop.get_token()); });
+    auto answer = std::async(std::launch::async, [&] {
+        return client->perform_as_get({.url = server.url("/slow"), .headers = {}}, stop.get_token());
+    });
     while (server.requests() == 0) std::this_thread::yield();
     stop.request_stop();
     EXPECT_EQ(answer.get().outcome, Outcome::Stopped);
@@ -130,11 +131,11 @@ TEST(HttpsClient, ReportsProgressOfTheBody) {
     server.set_page("/a", WikiPage::html(std::string(200'000, 'x')));
     std::uint64_t last = 0;
     std::optional<std::uint64_t> total;
-    const auto r = client_for(server)->get({.url = server.url("/a"), .headers = {}}, {},
-                                           [&](std::uint64_t received, std::optional<std::uint64_t> t) {
-                                               last = received;
-                                               total = t;
-                                           });
+    const auto r = client_for(server)->perform_as_get({.url = server.url("/a"), .headers = {}}, {},
+                                                      [&](std::uint64_t received, std::optional<std::uint64_t> t) {
+                                                          last = received;
+                                                          total = t;
+                                                      });
     EXPECT_EQ(r.outcome, Outcome::Complete);
     EXPECT_EQ(last, 200'000u);
     EXPECT_EQ(total, 200'000u);

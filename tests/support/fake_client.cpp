@@ -68,6 +68,7 @@ const char* rule_action(FakeRule::Action a) {
         case FakeRule::Action::Cut: return "cut";
         case FakeRule::Action::Huge: return "huge";
         case FakeRule::Action::Endless: return "endless";
+        case FakeRule::Action::Hang: return "hang";
         case FakeRule::Action::Status: break;
     }
     return "status";

@@ -28,7 +28,7 @@ struct FakeRequest {
 
 // What the client does to matching requests before anything else; see tools/fake-client.
 struct FakeRule {
-    enum class Action { Status, Drop, Delay, Cut, Huge, Endless };
+    enum class Action { Status, Drop, Delay, Cut, Huge, Endless, Hang };
     Action action = Action::Status;
     std::string path;    // without leading "/" or query; empty: any; trailing "*": a prefix
     std::string method;  // empty: any
@@ -71,6 +71,13 @@ struct FakeRule {
     static FakeRule endless(int times = -1) {
         FakeRule r;
         r.action = Action::Endless;
+        r.times = times;
+        return r;
+    }
+    // No answer at all until the peer gives up and closes the connection.
+    static FakeRule hang(int times = -1) {
+        FakeRule r;
+        r.action = Action::Hang;
         r.times = times;
         return r;
     }

@@ -62,7 +62,7 @@ struct Fixture {
         c.current_version = "1.6.6";
         c.header_key = "header-key-0123456789a";
         c.root_ca_file = server.ca_file();
-        c.package_low_speed_ms = 1000;
+        c.package_low_speed_seconds = 1;
         return c;
     }
     void publish(std::string_view version, std::string_view signature, std::string_view package = kPackage,

@@ -156,6 +156,8 @@ std::optional<Rule> FakeState::rule_from_json(const nlohmann::json& j) {
         rule.action = Rule::Action::Huge;
     else if (action == "endless")
         rule.action = Rule::Action::Endless;
+    else if (action == "hang")
+        rule.action = Rule::Action::Hang;
     else
         return std::nullopt;
     rule.status = j.value("status", 500);

@@ -21,9 +21,10 @@ struct Document {
 // What to do with the requests a rule matches, before anything else happens to them:
 // answer with a status, drop the connection unanswered, wait before going on, or cut the
 // answer short (a 200 head promising more body than follows), send a 200 body of `size`
-// bytes, or send a 200 body that never ends (until the peer goes away).
+// bytes, send a 200 body that never ends (until the peer goes away), or never answer at all
+// (until the peer goes away).
 struct Rule {
-    enum class Action { Status, Drop, Delay, Cut, Huge, Endless };
+    enum class Action { Status, Drop, Delay, Cut, Huge, Endless, Hang };
     std::string method;  // empty: any
     std::string path;    // without leading "/" or query; empty: any; a trailing "*" matches a prefix
     Action action = Action::Status;

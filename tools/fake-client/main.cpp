@@ -11,10 +11,12 @@
 
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +92,16 @@ void write_raw_and_close(const httplib::Request& req, const std::string& raw) {
     ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
 }
 
+// Holds the request unanswered until the peer closes its side, so that the request counts
+// as in flight exactly while the peer waits for it.
+void wait_for_hang_up(const httplib::Request& req) {
+    pollfd peer{.fd = SSL_get_fd(req.ssl), .events = POLLRDHUP, .revents = 0};
+    int ready = 0;
+    do ready = ::poll(&peer, 1, -1);
+    while (ready == 0 || (ready < 0 && errno == EINTR));
+    ::shutdown(peer.fd, SHUT_RDWR);
+}
+
 // Streams a 200 answer of `size` bytes (Content-Length), or an endless chunked one when
 // `size` is negative, in pieces, until done or until the peer stops reading. Nothing of it
 // is held in memory beyond one piece.
@@ -152,6 +164,7 @@ void serve(FakeState& state, const std::string& expected_auth, const httplib::Re
                 return;
             case Rule::Action::Huge: stream_body(req, rule->size); return;
             case Rule::Action::Endless: stream_body(req, -1); return;
+            case Rule::Action::Hang: wait_for_hang_up(req); return;
         }
     }
     if (!authorized) {

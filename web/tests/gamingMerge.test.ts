@@ -1,5 +1,6 @@
 // The four merges of the live-game page over sequences of analysis events.
 import { describe, expect, it } from 'vitest'
+import { isReactive } from 'vue'
 import type { SessionEvents } from '@/api/session'
 import { createSession } from '@/views/Gaming/composables/useSession'
 import { clone, filled, overview, record, update } from './support/session'
@@ -219,5 +220,72 @@ describe('session merges', () => {
     ])
     expect(cleared.teamOne).toEqual([])
     expect(cleared.queueId).toBe(0)
+  })
+
+  // One poll's run as the analysis sends it when the summoner of c cannot be looked up:
+  // the overview keeps c's seat with an empty name, its update is not loading and nameless.
+  const failed = (puuid: string) => {
+    const player = overview(puuid)
+    player.summoner.gameName = ''
+    player.isLoading = false
+    return player
+  }
+  const waiting = (puuid: string) => {
+    const player = overview(puuid)
+    player.summoner.gameName = ''
+    return player
+  }
+  // The overview's summoner is the one the update carries (the analysis reads it once).
+  const listed = (puuid: string) => {
+    const player = overview(puuid)
+    player.summoner.summonerLevel = 30
+    return player
+  }
+  // An update carries the players met in each game, the complete record does not.
+  const withMap = (player: ReturnType<typeof filled>) => {
+    player.userTag.recentData.oneGamePlayersMap = { g1: [] } as never
+    return player
+  }
+  const poll = (): Step[] => [
+    ['session-basic-info', record('InProgress', [listed('a'), waiting('c'), listed('b')], [listed('x')])],
+    ['session-player-update-team-one', update(0, withMap(filled('a')))],
+    ['session-player-update-team-one', update(1, failed('c'))],
+    ['session-player-update-team-one', update(2, withMap(filled('b')))],
+    ['session-player-update-team-two', update(0, filled('x'), false)],
+    ['session-pre-group', { a: { name: '队伍1', type: 'success' }, b: { name: '队伍1', type: 'success' } }],
+    ['session-complete', record('InProgress', [marked(filled('a')), failed('c'), marked(filled('b'))], [filled('x')])],
+  ]
+
+  it('a failed player keeps its card and no card changes across three polls', () => {
+    const { state, handlers } = createSession()
+    const shown: unknown[][] = []
+    for (let n = 0; n < 3; n++) {
+      for (const [name, payload] of poll()) {
+        ;(handlers[name] as (p: unknown) => void)(clone(payload))
+        // Between the events of a poll no card falls back to a loading view.
+        if (n > 0) expect(seen(state.teamOne)).toEqual(['a[队伍1]', 'c', 'b[队伍1]'])
+      }
+      shown.push([...state.teamOne, ...state.teamTwo])
+    }
+    expect(seen(state.teamOne)).toEqual(['a[队伍1]', 'c', 'b[队伍1]'])
+    const c = state.teamOne[1]
+    expect([c.summoner.puuid, c.summoner.gameName, c.isLoading]).toEqual(['c', '', false])
+    // The later polls carried what the cards show: the very same records stay, held raw.
+    for (let i = 0; i < shown[0].length; i++) {
+      expect(shown[1][i]).toBe(shown[0][i])
+      expect(shown[2][i]).toBe(shown[0][i])
+      expect(isReactive(shown[0][i])).toBe(false)
+    }
+  })
+
+  it('a change replaces the record rather than writing into it', () => {
+    const { state, handlers } = createSession()
+    handlers['session-basic-info'](record('InProgress', [overview('a')]))
+    handlers['session-player-update-team-one'](update(0, filled('a')))
+    const before = state.teamOne[0]
+    handlers['session-pre-group']({ a: { name: '队伍2', type: 'warning' } })
+    expect(state.teamOne[0]).not.toBe(before)
+    expect(before.preGroupMarkers.name).toBe('')
+    expect(state.teamOne[0].preGroupMarkers.name).toBe('队伍2')
   })
 })

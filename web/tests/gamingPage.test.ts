@@ -110,6 +110,26 @@ describe('live-game page', () => {
     expect(shell.callsOf('get_session_data')).toEqual([{}])
   })
 
+  it('a player who could not be looked up shows its seat and the failure; a queue name has its tooltip', async () => {
+    backend({
+      get_session_data: () => {
+        const nameless = overview('c', 64)
+        nameless.summoner.gameName = ''
+        emit('session-basic-info', record('InProgress', [overview('a', 103), nameless]))
+        emit('session-player-update-team-one', update(0, rich('a', 103)))
+        emit('session-player-update-team-one', update(1, { ...nameless, isLoading: false }))
+        return null
+      },
+    })
+    const page = await open()
+    await until(() => expect(cards(page, 'one')[1]?.find('.failed-text').exists()).toBe(true))
+    const failed = cards(page, 'one')[1]
+    expect(failed.find('.failed-text').text()).toBe('2号位 查询失败')
+    expect(failed.find('.failed-avatar').attributes('src')).toBe('asset://localhost/champion/64')
+    expect(failed.find('.n-spin').exists()).toBe(false)
+    expect(cards(page, 'one')[0].find('.game-queue').attributes('title')).toBe(' 大乱斗')
+  })
+
   it('the recent-data panel opens and its card keeps it when another player takes the place', async () => {
     const shell = backend()
     const page = await open()

@@ -15,6 +15,7 @@
 #include "analysis/user_tag/player_tag.h"
 #include "core/log.h"
 #include "core/record/codec.h"
+#include "lcu/api/match_history.h"
 
 namespace kestrune::analysis {
 namespace {
@@ -52,6 +53,10 @@ std::optional<std::int32_t> parse_decimal(std::string_view text) {
     return value;
 }
 
+// Whether the games read of `count` is cut from the player's window of games 0 to 49, the
+// same document that the tag step reads.
+bool reads_the_window(std::int32_t count) { return count >= 1 && count <= lcu::api::kWindowLastIndex + 1; }
+
 // The player's games: 0 to count − 1. A count of 1 asks for games 0 and 1 and keeps the
 // first, because the window refuses an end index that is not above the begin index.
 Result<lcu::model::MatchHistory> fetch_games(const Sources& sources, const std::string& puuid, std::int32_t count) {
@@ -77,14 +82,19 @@ SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer&
     record.summoner = std::move(summoner);
 
     const std::int32_t count = match_history_count(sources.get_config_value(kCountKey));
-    if (auto history = fetch_games(sources, entry.puuid, count)) {
+    auto history = fetch_games(sources, entry.puuid, count);
+    if (history) {
         fill_queue_names(*history);
         record.match_history = *std::move(history);
     } else {
         KLOG_WARN(kLog, "Failed to get match history for {}: {}", entry.puuid, history.error());
     }
 
-    if (auto tag = user_tag::get_user_tag_by_puuid(sources, entry.puuid, queue_id)) {
+    // The tag step reads the same window: when it has just failed, asking again would make
+    // a client that hangs on this player cost the run twice.
+    auto tag = !history && reads_the_window(count) ? Result<user_tag::UserTag>(fail(history.error()))
+                                                   : user_tag::get_user_tag_by_puuid(sources, entry.puuid, queue_id);
+    if (tag) {
         record.user_tag = *std::move(tag);
     } else {
         KLOG_WARN(kLog, "Failed to get user tag for {}: {}", entry.puuid, tag.error());
@@ -97,6 +107,17 @@ SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer&
     } else {
         KLOG_WARN(kLog, "Failed to get rank for {}: {}", entry.puuid, rank.error());
     }
+    record.is_loading = false;
+    return record;
+}
+
+// A player who could not be looked up keeps a record of its own, not loading and without a
+// name, so that the page can say so on a card that stays in its seat.
+SessionSummoner failed_player(const lcu::model::OnePlayer& entry) {
+    SessionSummoner record;
+    record.champion_id = entry.champion_id;
+    record.champion_key = champion_key(entry.champion_id);
+    record.summoner.puuid = entry.puuid;
     record.is_loading = false;
     return record;
 }
@@ -124,8 +145,12 @@ std::vector<SessionSummoner> build_team_basic_info(const Sources& sources,
         SessionSummoner record;
         record.champion_id = entry.champion_id;
         record.champion_key = champion_key(entry.champion_id);
-        // A failed look-up leaves the empty summoner, silently: this is only the overview.
-        if (auto summoner = sources.fetch_summoner_by_puuid(entry.puuid)) record.summoner = *std::move(summoner);
+        // A failed look-up leaves the empty summoner, silently: this is only the overview. It
+        // keeps the entry's puuid, so the page knows the seat for the player's later record.
+        if (auto summoner = sources.fetch_summoner_by_puuid(entry.puuid))
+            record.summoner = *std::move(summoner);
+        else
+            record.summoner.puuid = entry.puuid;
         record.is_loading = true;
         records.push_back(std::move(record));
     }
@@ -143,12 +168,10 @@ void process_team_players(const Sources& sources, const EventEmitter& emit,
         KLOG_INFO(kLog, "Processing player {}/{}: {}", index + 1, total, entry.puuid);
 
         auto summoner = sources.fetch_summoner_by_puuid(entry.puuid);
-        if (!summoner) {
-            KLOG_WARN(kLog, "Failed to get summoner for {}: {}", entry.puuid, summoner.error());
-            continue;
-        }
-        PlayerUpdateEvent update{index, total, fill_player(sources, entry, *std::move(summoner), queue_id),
-                                 is_team_one};
+        if (!summoner) KLOG_WARN(kLog, "Failed to get summoner for {}: {}", entry.puuid, summoner.error());
+        PlayerUpdateEvent update{
+            index, total, summoner ? fill_player(sources, entry, *std::move(summoner), queue_id) : failed_player(entry),
+            is_team_one};
         if (auto sent = send(emit, event, update))
             KLOG_INFO(kLog, "Emitted player update: {} of {}", index + 1, total);
         else

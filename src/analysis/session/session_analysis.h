@@ -31,13 +31,13 @@ using EventEmitter = std::function<Result<void>(std::string_view name, std::stri
 [[nodiscard]] std::int32_t match_history_count(const config::Value& value);
 
 // The overview records (isLoading true) of the entries with a puuid, in list order; a
-// failed summoner look-up gives the empty summoner.
+// failed summoner look-up gives the empty summoner with the entry's puuid.
 [[nodiscard]] std::vector<SessionSummoner> build_team_basic_info(const Sources& sources,
                                                                  const std::vector<lcu::model::OnePlayer>& team);
 
 // Fills the players of one team list in order, appending each to `target` and sending its
-// update event. A player whose summoner look-up fails is skipped; other failures give the
-// empty forms. Never fails.
+// update event. A player whose summoner look-up fails gets a record with only its champion
+// and puuid, not loading; other failures give the empty forms. Never fails.
 void process_team_players(const Sources& sources, const EventEmitter& emit,
                           const std::vector<lcu::model::OnePlayer>& team, bool is_team_one, std::int32_t queue_id,
                           std::vector<SessionSummoner>& target);

@@ -2,12 +2,20 @@
 
 #include <fmt/format.h>
 
+#include "core/single_flight.h"
 #include "lcu/api/request.h"
 
 namespace kestrune::lcu::api {
 
 namespace {
 constexpr std::size_t kDetailCapacity = 500;
+
+// Callers that miss the same game at once (a record page and a live analysis, or two
+// runs) share one request.
+SingleFlight<std::int64_t, Result<model::GameDetail>>& detail_flights() {
+    static SingleFlight<std::int64_t, Result<model::GameDetail>> flights;
+    return flights;
+}
 }  // namespace
 
 GameDetailCache& game_detail_cache() {
@@ -18,9 +26,13 @@ GameDetailCache& game_detail_cache() {
 Result<model::GameDetail> fetch_game_detail(std::int64_t game_id) {
     auto& cache = game_detail_cache();
     if (auto hit = cache.get(game_id)) return *std::move(hit);
-    auto record = detail::get_record<model::GameDetail>(fmt::format("lol-match-history/v1/games/{}", game_id));
-    if (record) cache.insert(game_id, *record);
-    return record;
+    return detail_flights().run(game_id, [&]() -> Result<model::GameDetail> {
+        // A fetch that ended between the miss above and here has stored its game.
+        if (auto hit = cache.get(game_id)) return *std::move(hit);
+        auto record = detail::get_record<model::GameDetail>(fmt::format("lol-match-history/v1/games/{}", game_id));
+        if (record) cache.insert(game_id, *record);
+        return record;
+    });
 }
 
 Result<void> fill_game_details(model::MatchHistory& history) {

@@ -14,6 +14,7 @@ namespace kestrune::lcu::api {
 using GameDetailCache = Cache<std::int64_t, model::GameDetail>;
 [[nodiscard]] GameDetailCache& game_detail_cache();
 
+// Callers that miss the same game at the same time share one request and its result.
 [[nodiscard]] Result<model::GameDetail> fetch_game_detail(std::int64_t game_id);
 
 // Sets the "gameDetail" of every game of `history`, one request at a time in list order.

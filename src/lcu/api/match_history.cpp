@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
+#include "core/single_flight.h"
 #include "lcu/api/request.h"
 
 namespace kestrune::lcu::api {
@@ -35,6 +36,12 @@ Result<model::MatchHistory> cut(const model::MatchHistory& window, std::int32_t 
     return part;
 }
 
+// Callers missing the same player's window at once share one request.
+SingleFlight<std::string, Result<model::MatchHistory>>& window_flights() {
+    static SingleFlight<std::string, Result<model::MatchHistory>> flights;
+    return flights;
+}
+
 }  // namespace
 
 MatchHistoryCache& match_history_cache() {
@@ -62,13 +69,14 @@ Result<model::MatchHistory> fetch_match_history(std::string_view puuid, std::int
     if (end_index > kWindowLastIndex) return fetch_match_history_page(puuid, beg_index, end_index);
 
     const std::string key(puuid);
-    auto window = match_history_cache().get(key);
-    if (!window) {
+    if (auto window = match_history_cache().get(key)) return cut(*window, beg_index, end_index);
+    const auto window = window_flights().run(key, [&]() -> Result<model::MatchHistory> {
+        if (auto hit = match_history_cache().get(key)) return *std::move(hit);
         auto fetched = fetch_match_history_page(puuid, 0, kWindowLastIndex);
-        if (!fetched) return fetched;
-        match_history_cache().insert(key, *fetched);
-        window = *std::move(fetched);
-    }
+        if (fetched) match_history_cache().insert(key, *fetched);
+        return fetched;
+    });
+    if (!window) return fail(window.error());
     return cut(*window, beg_index, end_index);
 }
 

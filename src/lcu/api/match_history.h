@@ -24,7 +24,8 @@ using MatchHistoryCache = Cache<std::string, model::MatchHistory>;
                                                                    std::int32_t end_index);
 
 // The games `beg_index` to `end_index` (both inclusive). "platformId", "begIndex" and
-// "endIndex" are those of the answer the games were cut from.
+// "endIndex" are those of the answer the games were cut from. Callers that miss the same
+// window at the same time share one request and its result.
 [[nodiscard]] Result<model::MatchHistory> fetch_match_history(std::string_view puuid, std::int32_t beg_index,
                                                               std::int32_t end_index);
 

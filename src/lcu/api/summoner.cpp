@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/single_flight.h"
 #include "core/text.h"
 #include "lcu/api/request.h"
 
@@ -11,13 +12,22 @@ namespace {
 
 constexpr std::size_t kSummonerCapacity = 500;
 
+// Concurrent look-ups of one key share one request.
+SingleFlight<std::string, Result<model::Summoner>>& summoner_flights() {
+    static SingleFlight<std::string, Result<model::Summoner>> flights;
+    return flights;
+}
+
 // Looks `key` up, else asks the client at `path` and keeps only a success.
 Result<model::Summoner> cached_lookup(const std::string& key, const std::string& path) {
     auto& cache = summoner_cache();
     if (auto hit = cache.get(key)) return *std::move(hit);
-    auto summoner = detail::get_record<model::Summoner>(path);
-    if (summoner) cache.insert(key, *summoner);
-    return summoner;
+    return summoner_flights().run(key, [&]() -> Result<model::Summoner> {
+        if (auto hit = cache.get(key)) return *std::move(hit);
+        auto summoner = detail::get_record<model::Summoner>(path);
+        if (summoner) cache.insert(key, *summoner);
+        return summoner;
+    });
 }
 
 }  // namespace

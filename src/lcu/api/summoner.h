@@ -12,6 +12,7 @@ namespace kestrune::lcu::api {
 
 // Players found by name are kept under the name, players found by puuid under the puuid,
 // in one key space of 500 entries that never expire (a player's record is read once).
+// Concurrent look-ups of one key share one request and its result.
 using SummonerCache = Cache<std::string, model::Summoner>;
 [[nodiscard]] SummonerCache& summoner_cache();
 

@@ -12,10 +12,12 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
+#include "core/record/codec.h"
 #include "core/runtime.h"
 #include "ipc/args.h"
 #include "ipc/events.h"
 #include "shell/services/service_row.h"
+#include "shell/services/update_records.h"
 #include "updater/install.h"
 #include "updater/updater.h"
 
@@ -36,32 +38,23 @@ constexpr std::int64_t kMaxCheckTimeoutMs = 120'000;
 constexpr std::int64_t kDefaultCheckTimeoutMs = 30'000;
 constexpr std::size_t kMaxPendingUpdates = 16;
 
-ipc::Json update_record(std::uint32_t rid, const updater::Update& u) {
-    ipc::Json j = ipc::Json::object();
-    j["rid"] = rid;
-    j["currentVersion"] = u.current_version;
-    j["version"] = u.version;
-    j["date"] = u.date ? ipc::Json(*u.date) : ipc::Json(nullptr);
-    j["body"] = u.body ? ipc::Json(*u.body) : ipc::Json(nullptr);
-    j["rawJson"] = u.raw_json;
-    return j;
+UpdateRecord update_record(std::uint32_t rid, const updater::Update& u) {
+    return UpdateRecord{.rid = rid,
+                        .current_version = u.current_version,
+                        .version = u.version,
+                        .date = u.date,
+                        .body = u.body,
+                        .raw_json = u.raw_json};
 }
 
-ipc::Json progress_message(const updater::DownloadEvent& e) {
+std::string progress_message(const updater::DownloadEvent& e) {
     using Kind = updater::DownloadEvent::Kind;
-    ipc::Json m = ipc::Json::object();
     switch (e.kind) {
-        case Kind::Started:
-            m["event"] = "Started";
-            m["data"] = {{"contentLength", e.content_length ? ipc::Json(*e.content_length) : ipc::Json(nullptr)}};
-            break;
-        case Kind::Progress:
-            m["event"] = "Progress";
-            m["data"] = {{"chunkLength", e.chunk_length}};
-            break;
-        case Kind::Finished: m["event"] = "Finished"; break;
+        case Kind::Started: return record::encode_record(DownloadStarted{.data = {.content_length = e.content_length}});
+        case Kind::Progress: return record::encode_record(DownloadProgress{.data = {.chunk_length = e.chunk_length}});
+        case Kind::Finished: break;
     }
-    return m;
+    return record::encode_record(DownloadFinished{});
 }
 
 // A number argument that may be absent.
@@ -88,9 +81,9 @@ void check(UpdaterService& service, std::shared_ptr<UpdaterService> keep, const 
         std::lock_guard lock(service.mutex);
         if (service.pending.size() >= kMaxPendingUpdates) service.pending.erase(service.pending.begin());
         const std::uint32_t rid = service.next_rid++;
-        const ipc::Json record = update_record(rid, **found);
+        std::string text = record::encode_record(update_record(rid, **found));
         service.pending.emplace(rid, std::move(**found));
-        shared->answer(record.dump());
+        shared->answer(std::move(text));
     });
 }
 
@@ -121,7 +114,7 @@ void download_and_install(UpdaterService& service, std::shared_ptr<UpdaterServic
     Runtime::instance().spawn_detached(
         Lane::Loop, [&service, keep, exe, shared, channel_event, update = std::move(*update)](std::stop_token stop) {
             auto report = [&](const updater::DownloadEvent& e) {
-                if (!channel_event.empty()) ipc::emit_event(channel_event, progress_message(e));
+                if (!channel_event.empty()) ipc::emit_event_text(channel_event, progress_message(e));
             };
             // A release installed before without a restart is taken back first: the old file
             // kept beside the program stays the one that this process runs.

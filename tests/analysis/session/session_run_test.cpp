@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -274,7 +275,7 @@ TEST_F(SessionRun, AUserInTeamTwoHasTheTeamsExchanged) {
     EXPECT_EQ(events[7].payload["teamOne"][1]["meetGames"].size(), 3u);
 }
 
-TEST_F(SessionRun, APlayerWhoseSummonerFailsIsListedInTheOverviewOnlyAndABotCountsForTheIndex) {
+TEST_F(SessionRun, APlayerWhoseSummonerFailsKeepsItsSeatAndABotCountsForTheIndex) {
     auto w = standard_world();
     w.team_two.insert(w.team_two.begin(), {"", 0});  // a bot: no puuid
     install(w);
@@ -284,17 +285,33 @@ TEST_F(SessionRun, APlayerWhoseSummonerFailsIsListedInTheOverviewOnlyAndABotCoun
     const auto events = recorder.events();
     ASSERT_EQ(recorder.names(),
               (std::vector<std::string>{"session-basic-info", "session-player-update-team-one",
-                                        "session-player-update-team-one", "session-player-update-team-two",
-                                        "session-player-update-team-two", "session-pre-group", "session-complete"}));
-    EXPECT_EQ(puuids(events[0].payload["teamOne"]), (std::vector<std::string>{"p-me", "p-duo", ""}))
-        << "the overview keeps the player with the empty summoner";
+                                        "session-player-update-team-one", "session-player-update-team-one",
+                                        "session-player-update-team-two", "session-player-update-team-two",
+                                        "session-pre-group", "session-complete"}));
+    // The overview holds the player with the empty summoner but for the puuid of its seat.
+    EXPECT_EQ(puuids(events[0].payload["teamOne"]), (std::vector<std::string>{"p-me", "p-duo", "p-solo"}));
+    EXPECT_EQ(events[0].payload["teamOne"][2]["summoner"]["gameName"], "");
+    EXPECT_TRUE(events[0].payload["teamOne"][2]["isLoading"]);
     EXPECT_EQ(puuids(events[0].payload["teamTwo"]), (std::vector<std::string>{"p-e1", "p-e2"}));
-    EXPECT_EQ(events[3].payload["index"], 1);
-    EXPECT_EQ(events[4].payload["index"], 2);
-    EXPECT_EQ(events[4].payload["total"], 3);
-    EXPECT_EQ(puuids(events[6].payload["teamOne"]), (std::vector<std::string>{"p-me", "p-duo"}));
+
+    // Its update carries only the champion and the puuid, not loading: the page shows the failure.
+    const Json& failed = events[3].payload;
+    EXPECT_EQ(failed["index"], 2);
+    EXPECT_EQ(failed["player"]["summoner"]["puuid"], "p-solo");
+    EXPECT_EQ(failed["player"]["summoner"]["gameName"], "");
+    EXPECT_EQ(failed["player"]["championId"], 1);
+    EXPECT_FALSE(failed["player"]["isLoading"]);
+    EXPECT_EQ(failed["player"]["matchHistory"]["games"]["games"], Json::array());
+
+    EXPECT_EQ(events[4].payload["index"], 1);
+    EXPECT_EQ(events[5].payload["index"], 2);
+    EXPECT_EQ(events[5].payload["total"], 3);
+    EXPECT_EQ(puuids(events[7].payload["teamOne"]), (std::vector<std::string>{"p-me", "p-duo", "p-solo"}));
+    EXPECT_EQ(events[7].payload["teamOne"][2], failed["player"]);
     EXPECT_EQ(log.count("Failed to get summoner for p-solo: "), 1u);
     EXPECT_TRUE(log.contains("Processing player 2/3: p-e1"));
+    // Nothing more is asked about the player once its summoner has failed.
+    EXPECT_EQ(requests_to("/lol-match-history/v1/products/lol/p-solo/matches").size(), 0u);
 }
 
 TEST_F(SessionRun, GamesTagAndRankFailuresGiveTheEmptyFormsAndThePlayerIsStillSent) {
@@ -315,6 +332,19 @@ TEST_F(SessionRun, GamesTagAndRankFailuresGiveTheEmptyFormsAndThePlayerIsStillSe
     EXPECT_EQ(log.count("Failed to get match history for p-solo: "), 1u);
     EXPECT_EQ(log.count("Failed to get user tag for p-solo: "), 1u);
     EXPECT_EQ(log.count("Failed to get rank for p-solo: "), 1u);
+    // The tag step takes the failure of the window the games read just asked for.
+    EXPECT_EQ(requests_to("/lol-match-history/v1/products/lol/p-solo/matches").size(), 2u) << "one request's attempts";
+}
+
+TEST_F(SessionRun, TheTagStepAsksForTheWindowItselfWhenTheGamesReadWasNotAWindowRead) {
+    install(standard_world());
+    count_setting = config::Value(std::int64_t{0});  // end index -1: refused before any request
+    test::LogCapture log;
+    run();
+    ASSERT_EQ(recorder.names(), kUpdatesOfStandardWorld);
+    EXPECT_EQ(log.count("Failed to get match history for p-solo: 索引不能为负数"), 1u);
+    EXPECT_EQ(log.count("Failed to get user tag for "), 0u);
+    EXPECT_EQ(recorder.events()[6].payload.size(), 4u) << "the markers come from the tag step's window";
 }
 
 TEST_F(SessionRun, NoClientEndsTheRunWithTheErrorText) {
@@ -327,9 +357,14 @@ TEST_F(SessionRun, NoClientEndsTheRunWithTheErrorText) {
     EXPECT_TRUE(log.contains("Failed to process session data: " + events[0].payload.get<std::string>()));
 }
 
-// The command answers at once; each call's run reaches the page through the event sink.
-TEST_F(SessionRun, GetSessionDataAnswersNullAtOnceAndEveryCallStartsItsOwnRun) {
+// The command answers at once. Calls while a run goes start no run of their own: they mark
+// one follow-up run, whatever their number, and the client never sees two runs at once.
+TEST_F(SessionRun, GetSessionDataKeepsOneRunInFlightAndFoldsCallsIntoOneFollowUp) {
     install(standard_world(), "Lobby");
+    test::FakeRule slow = test::FakeRule::delay(800, 1);
+    slow.path = "lol-summoner/v1/current-summoner";
+    client().add_rule(slow);
+    client().clear_requests();
     std::mutex mutex;
     std::condition_variable arrived;
     std::vector<std::string> events;
@@ -338,15 +373,29 @@ TEST_F(SessionRun, GetSessionDataAnswersNullAtOnceAndEveryCallStartsItsOwnRun) {
         events.push_back(name + " " + payload);
         arrived.notify_all();
     });
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
+    EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
+    // The first run is held by the client before the other calls come.
+    while (requests_to("/lol-summoner/v1/current-summoner").empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= 2; }));
+    }
+    // A later call finds the gate open again and starts a run at once.
+    EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
     {
         std::unique_lock lock(mutex);
         EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= 3; }));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // room for a run too many to show
     ipc::set_event_sink(nullptr);
     const std::string empty =
         R"(session-complete {"phase":"","type":"","typeCn":"","queueId":0,"teamOne":[],"teamTwo":[]})";
     EXPECT_EQ(events, (std::vector<std::string>{empty, empty, empty}));
+    const auto requests = client().requests();
+    EXPECT_EQ(requests_to("/lol-summoner/v1/current-summoner").size(), 3u) << "three runs";
+    for (const auto& r : requests) EXPECT_EQ(r.in_flight, 1) << r.path;
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 // How the analysis events are merged into the two teams on screen. Successive
 // runs overlap, so every merge keeps what a newer event already brought.
+//
+// A player's record (its games, tags and statistics) is only read, so it is held
+// raw: a change replaces the whole record, and a record that carries what is on
+// screen already is dropped, so that the poll's repeated events neither render
+// again nor keep new objects.
+import { markRaw } from 'vue'
 import type { PlayerUpdateEvent, PreGroupMarker, SessionSummoner } from '@/api/session'
 
 export type Team = SessionSummoner[]
@@ -19,30 +25,78 @@ export function teamOf(value: unknown): Team {
   return Array.isArray(value) ? (value as Team) : []
 }
 
-export function deepEqual(a: unknown, b: unknown): boolean {
+/**
+ * Equal in every field; members named `skip` are left out of the comparison. Every
+ * poll's records go through it, so it walks them without building anything.
+ */
+export function deepEqual(a: unknown, b: unknown, skip?: string): boolean {
   if (Object.is(a, b)) return true
   if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false
-  if (Array.isArray(a) !== Array.isArray(b)) return false
-  const keysA = Object.keys(a)
-  const keysB = Object.keys(b)
-  if (keysA.length !== keysB.length) return false
-  return keysA.every(
-    (key) => Object.hasOwn(b, key) && deepEqual((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key]),
-  )
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false
+    for (let i = 0; i < a.length; i++) if (!deepEqual(a[i], b[i], skip)) return false
+    return true
+  }
+  if (Array.isArray(b)) return false
+  const x = a as Record<string, unknown>
+  const y = b as Record<string, unknown>
+  let members = 0
+  for (const key in x) {
+    if (!Object.hasOwn(x, key) || key === skip) continue
+    if (!Object.hasOwn(y, key) || !deepEqual(x[key], y[key], skip)) return false
+    members++
+  }
+  for (const key in y) if (Object.hasOwn(y, key) && key !== skip) members--
+  return members === 0
+}
+
+// The players met in each game: sent with a player's update and dropped from the complete
+// record, and never shown, so a record that differs only there changes nothing on screen.
+const UNSHOWN = 'oneGamePlayersMap'
+
+/** Whether two records show the same on a card. */
+export function sameShown(a: SessionSummoner, b: SessionSummoner): boolean {
+  return deepEqual(a, b, UNSHOWN)
+}
+
+/**
+ * Puts `player` at `i` unless the record there shows the same. A new record of the
+ * same player keeps the parts of the old one that it carries unchanged (its games,
+ * say, when only the markers differ), so the parts of the card that show them are
+ * not drawn again.
+ */
+function place(team: Team, i: number, player: SessionSummoner): void {
+  if (i >= team.length) {
+    team.push(markRaw(player))
+    return
+  }
+  const kept = team[i]
+  if (sameShown(kept, player)) return
+  if (samePlayer(kept, player)) {
+    const parts = player as unknown as Record<string, unknown>
+    const old = kept as unknown as Record<string, unknown>
+    for (const key of Object.keys(parts)) {
+      if (Object.hasOwn(old, key) && deepEqual(old[key], parts[key], UNSHOWN)) parts[key] = old[key]
+    }
+  }
+  team[i] = markRaw(player)
 }
 
 /** The overview of a run: new players replace, known ones keep their full record. */
 export function mergeBasicInfo(team: Team, incoming: Team): void {
   if (incoming.length === 0) return
   incoming.forEach((player, i) => {
-    if (i >= team.length) team.push(player)
-    else if (samePlayer(team[i], player)) {
-      team[i].championId = player.championId
-      team[i].championKey = player.championKey
-      team[i].summoner = player.summoner
-    } else team[i] = player
+    if (i < team.length && samePlayer(team[i], player)) {
+      const kept = team[i]
+      place(team, i, {
+        ...kept,
+        championId: player.championId,
+        championKey: player.championKey,
+        summoner: deepEqual(kept.summoner, player.summoner) ? kept.summoner : player.summoner,
+      })
+    } else place(team, i, player)
   })
-  team.length = incoming.length
+  if (team.length > incoming.length) team.length = incoming.length
 }
 
 /** The complete record of a run: only what differs is replaced. */
@@ -53,15 +107,14 @@ export function mergeFinal(team: Team, incoming: Team): void {
   }
   incoming.forEach((player, i) => {
     if (i >= team.length) {
-      team.push(player)
+      place(team, i, player)
       return
     }
     const kept = team[i]
-    const keep =
-      samePlayer(kept, player) && ((player.isLoading === true && kept.isLoading !== true) || deepEqual(kept, player))
-    if (!keep) team[i] = player
+    const keep = samePlayer(kept, player) && player.isLoading === true && kept.isLoading !== true
+    if (!keep) place(team, i, player)
   })
-  team.length = incoming.length
+  if (team.length > incoming.length) team.length = incoming.length
 }
 
 /**
@@ -87,18 +140,18 @@ export function mergeUpdate(team: Team, event: PlayerUpdateEvent): void {
     player.meetGames = kept.meetGames
     player.preGroupMarkers = kept.preGroupMarkers
   }
-  team[at] = player
+  place(team, at, player)
 }
 
 /** The premade markers by puuid; players without an entry keep theirs. */
 export function mergeMarkers(teams: Team[], markers: Record<string, PreGroupMarker>): void {
   for (const team of teams) {
-    for (const player of team) {
+    team.forEach((player, i) => {
       const puuid = puuidOf(player)
-      if (!Object.hasOwn(markers, puuid)) continue
+      if (!Object.hasOwn(markers, puuid)) return
       const marker = markers[puuid]
-      if (!deepEqual(marker, player.preGroupMarkers)) player.preGroupMarkers = marker
-    }
+      if (!deepEqual(marker, player.preGroupMarkers)) team[i] = markRaw({ ...player, preGroupMarkers: marker })
+    })
   }
 }
 
