@@ -3,7 +3,7 @@
 // automation tasks read them.
 import { defineStore } from 'pinia'
 import { ref, shallowRef } from 'vue'
-import { getChampionOptions, putConfig, readConfig } from '@/api/ipc'
+import { getChampionOptions, putConfig, readConfig } from '@/api/commandCalls'
 import type { ChampionOption, Wrapped } from '@/api/types'
 
 export type SwitchName = 'accept' | 'pick' | 'ban' | 'start'

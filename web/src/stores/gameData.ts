@@ -3,7 +3,7 @@
 // rejects with the error text, so that the caller decides what to show.
 import { defineStore } from 'pinia'
 import { shallowRef } from 'vue'
-import { getChampionOptions, getGameModes } from '@/api/ipc'
+import { getChampionOptions, getGameModes } from '@/api/commandCalls'
 import type { ChampionOption } from '@/api/types'
 import { gameModeEntries, gameModes, type GameModeEntry } from '@/utils/display'
 

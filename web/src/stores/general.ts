@@ -1,7 +1,7 @@
 // The general options: how many recent games the live-game view shows per player.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-import { putConfig, readConfig } from '@/api/ipc'
+import { putConfig, readConfig } from '@/api/commandCalls'
 
 export const MATCH_HISTORY_COUNT_KEY = 'matchHistoryCount'
 

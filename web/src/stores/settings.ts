@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia'
 import { shallowRef } from 'vue'
 import { darkTheme, lightTheme, type GlobalTheme } from 'naive-ui'
-import { putConfig, readConfig } from '@/api/ipc'
+import { putConfig, readConfig } from '@/api/commandCalls'
 
 export const useSettingsStore = defineStore('settings', () => {
   // Dark until the stored choice says otherwise; the read is not awaited, so

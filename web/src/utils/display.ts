@@ -1,7 +1,7 @@
 // Display helpers shared by the record and live-game pages: colour thresholds,
 // win rate, the shared game-mode list, navigation to a player and the images.
 import { shallowRef } from 'vue'
-import { getGameModes } from '@/api/ipc'
+import { getGameModes } from '@/api/commandCalls'
 import { router } from '@/router'
 import iron from '@/assets/emblems/iron.png'
 import bronze from '@/assets/emblems/bronze.png'

@@ -1,5 +1,5 @@
 import { onMounted, onUnmounted, reactive, ref } from 'vue'
-import { readConfig } from '@/api/ipc'
+import { readConfig } from '@/api/commandCalls'
 import {
   getSessionData,
   listenSession,

@@ -1,5 +1,5 @@
 import { computed, ref, shallowRef, toValue, type MaybeRefOrGetter } from 'vue'
-import { getChampionOptions, getFilterMatchHistoryByName, getMatchHistoryByName, type PlayerName } from '@/api/ipc'
+import { getChampionOptions, getFilterMatchHistoryByName, getMatchHistoryByName, type PlayerName } from '@/api/commandCalls'
 import type { ChampionOption, MatchHistory } from '@/api/types'
 import { championChooserOptions } from '@/utils/composition'
 import { loadGameModes } from '@/utils/display'

@@ -8,7 +8,7 @@ import {
   putConfig,
   readConfig,
   type PlayerName,
-} from '@/api/ipc'
+} from '@/api/commandCalls'
 import {
   emptyRank,
   emptyRecentData,
