@@ -1,8 +1,9 @@
 // The page's typed maps name exactly what the native side serves and emits: the command
 // map against the rows of the native command table, the session events against the
-// names the session analysis emits. Both sides are read from their source files, so a
-// command or event gained, lost or misspelt on either side fails here.
-import { readFileSync } from 'node:fs'
+// names the session analysis emits, the shell operations and the program's own events
+// against the names the native sources hold. Both sides are read from their source
+// files, so a command or event gained, lost or misspelt on either side fails here.
+import { readdirSync, readFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { describe, expect, it } from 'vitest'
@@ -31,6 +32,14 @@ const matches = (text: string, pattern: RegExp) => [...text.matchAll(pattern)].m
 
 const sorted = (names: string[]) => [...names].sort()
 
+// The text of every C++ file under the native sources' folder `path`.
+function nativeSources(path: string): string {
+  return readdirSync(join(here, path), { recursive: true, encoding: 'utf8' })
+    .filter((file) => /\.(cpp|h)$/.test(file))
+    .map((file) => source(join(path, file)))
+    .join('\n')
+}
+
 const nativeCommands = matches(source('../../src/command/command_table.cpp'), /_command<[\s\S]*?>\(\s*"([^"]+)"/g)
 
 describe('the command map', () => {
@@ -48,8 +57,27 @@ describe('the command map', () => {
   })
 
   it('names only native commands in the live-game commands', () => {
-    const sessionCommands = typeMapKeys('../src/api/session.ts', 'SessionCommands')
+    const sessionCommands = matches(source('../src/api/session.ts'), /call\('([^']+)'/g)
+    expect(sessionCommands.length).toBeGreaterThan(0)
     expect(nativeCommands).toEqual(expect.arrayContaining(sessionCommands))
+  })
+})
+
+describe('the shell operations', () => {
+  it('name only operations the native shell serves', () => {
+    const served = new Set(matches(nativeSources('../../src/shell'), /"(plugin:[a-z]+\|[a-z_]+)"/g))
+    const used = typeMapKeys('../src/api/shell.ts', 'ShellOperationMap')
+    expect(used.length).toBeGreaterThan(0)
+    expect([...served]).toEqual(expect.arrayContaining(used))
+  })
+})
+
+describe('the program events', () => {
+  it('name only events the native side emits', () => {
+    const native = nativeSources('../../src')
+    const names = typeMapKeys('../src/api/events.ts', 'AppEvents')
+    expect(names.length).toBeGreaterThan(0)
+    for (const name of names) expect(native).toContain(`"${name}"`)
   })
 })
 

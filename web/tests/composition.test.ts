@@ -2,14 +2,9 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, nextTick } from 'vue'
 import { mount } from '@vue/test-utils'
 import { NMessageProvider } from 'naive-ui'
-import {
-  championChooserOptions,
-  divisionOrPoints,
-  filterChampionOption,
-  renderChampionLabel,
-  renderChampionTag,
-  useCopy,
-} from '@/utils/composition'
+import { championChooserOptions, filterChampionOption, renderChampionLabel, renderChampionTag } from '@/utils/championChooser'
+import { divisionOrPoints } from '@/utils/rank'
+import { useCopy } from '@/utils/clipboard'
 import { settle } from './support/fakeShell'
 
 const ahri = { label: '九尾妖狐', value: 103, realName: '阿狸', nickname: '狐狸 (Ahri)' }

@@ -1,26 +1,19 @@
-import { afterEach, describe, expect, it, vi } from 'vitest'
-import { isReactive } from 'vue'
+import { describe, expect, it, vi } from 'vitest'
 import { router } from '@/router'
 import {
   assistsColor,
-  calcWinRate,
   deathsColor,
-  emblemFor,
-  emblems,
-  gameModes,
   groupRateColor,
   kdaColor,
   killsColor,
-  loadGameModes,
-  placeholderImage,
-  searchSummoner,
   shareColor,
   takenShareColor,
   winRateColor,
-} from '@/utils/display'
-import { installFakeShell, removeFakeShell } from './support/fakeShell'
-
-afterEach(removeFakeShell)
+} from '@/utils/statColours'
+import { calcWinRate } from '@/utils/winRate'
+import { emblemFor, emblems } from '@/utils/rank'
+import { placeholderImage } from '@/utils/placeholderImage'
+import { searchSummoner } from '@/utils/navigation'
 
 const G = '#8BDFB7'
 const B = '#BA3F53'
@@ -79,36 +72,6 @@ describe('emblems', () => {
 
 it('the placeholder is an inline PNG', () => {
   expect(placeholderImage.startsWith('data:image/png;base64,iVBORw0KGgo')).toBe(true)
-})
-
-describe('gameModes', () => {
-  it('starts with "全部", keeps it after a failed load and takes a successful answer with keys', async () => {
-    expect(gameModes.value).toEqual([{ label: '全部', value: 0, key: 0 }])
-    installFakeShell({
-      get_game_modes: () => {
-        throw 'x'
-      },
-    })
-    await expect(loadGameModes()).resolves.toBeUndefined()
-    expect(gameModes.value).toEqual([{ label: '全部', value: 0, key: 0 }])
-
-    installFakeShell({
-      get_game_modes: () => [
-        { label: '全部', value: 0 },
-        { label: '单双排', value: 420 },
-        { label: '匹配', value: 430 },
-      ],
-    })
-    await loadGameModes()
-    expect(gameModes.value).toEqual([
-      { label: '全部', value: 0, key: 0 },
-      { label: '单双排', value: 420, key: 420 },
-      { label: '匹配', value: 430, key: 430 },
-    ])
-    // Read-only data shared by every view: plain frozen entries, never deep proxies.
-    expect(isReactive(gameModes.value)).toBe(false)
-    expect(gameModes.value.every((entry) => Object.isFrozen(entry) && !isReactive(entry))).toBe(true)
-  })
 })
 
 describe('searchSummoner', () => {

@@ -2,8 +2,9 @@
 import { describe, expect, it } from 'vitest'
 import type { AramBalance } from '@/api/session'
 import { emptyRank, type QueueInfo } from '@/api/types'
-import { emblems } from '@/utils/display'
-import { aramSummary, aramTags, countFromSetting, rankLine } from '@/views/Gaming/composables/gamingDisplay'
+import { emblems } from '@/utils/rank'
+import { parseMatchHistoryCount } from '@/stores/general'
+import { aramSummary, aramTags, rankLine } from '@/views/Gaming/composables/gamingDisplay'
 
 function rank(solo: Partial<QueueInfo>, flex: Partial<QueueInfo> = {}) {
   const r = emptyRank()
@@ -65,7 +66,7 @@ describe('games-per-player count from the setting', () => {
     [[7], 4],
     [{ value: 7 }, 4],
   ])('%j gives %i', (stored, count) => {
-    expect(countFromSetting(stored)).toBe(count)
+    expect(parseMatchHistoryCount(stored)).toBe(count)
   })
 })
 

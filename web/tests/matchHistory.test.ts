@@ -1,8 +1,11 @@
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
 import { useMatchHistory } from '@/views/Record/composables/useMatchHistory'
 import { deferred, installFakeShell, removeFakeShell, settle } from './support/fakeShell'
 import { matchBackend } from './support/fakeBackend'
 
+// The shared game data lives in a store.
+beforeEach(() => setActivePinia(createPinia()))
 afterEach(removeFakeShell)
 
 const modes = [

@@ -4,7 +4,7 @@ import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { describe, expect, it } from 'vitest'
 import { darkTheme, lightTheme } from 'naive-ui'
-import { BAD, GOOD, NEUTRAL_KDA } from '@/utils/display'
+import { BAD, GOOD, NEUTRAL_KDA } from '@/utils/statColours'
 import {
   ASSISTS,
   FRIENDS_HEADING,

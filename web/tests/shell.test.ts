@@ -1,18 +1,19 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { isProxy, reactive } from 'vue'
-import { appWindow, assetUrl, installDispatch, invoke, listen, NO_SHELL_TEXT } from '@/api/shell'
+import { appWindow, assetUrl, call, installDispatch, listen, NO_SHELL_TEXT } from '@/api/shell'
+import type { TagConfig } from '@/api/types'
 import { emitEvent, installFakeShell, removeFakeShell, settle } from './support/fakeShell'
 
 afterEach(removeFakeShell)
 
-describe('invoke', () => {
+describe('call', () => {
   it('resolves with the command value and always sends an args object', async () => {
-    const shell = installFakeShell({ get_game_modes: () => [{ label: '全部', value: 0 }], echo: (args) => args })
-    await expect(invoke('get_game_modes')).resolves.toEqual([{ label: '全部', value: 0 }])
-    await expect(invoke('echo', { name: 'a#b' })).resolves.toEqual({ name: 'a#b' })
+    const shell = installFakeShell({ get_game_modes: () => [{ label: '全部', value: 0 }], get_summoner_by_name: (args) => args })
+    await expect(call('get_game_modes')).resolves.toEqual([{ label: '全部', value: 0 }])
+    await expect(call('get_summoner_by_name', { name: 'a#b' })).resolves.toEqual({ name: 'a#b' })
     expect(shell.calls).toEqual([
       { cmd: 'get_game_modes', args: {} },
-      { cmd: 'echo', args: { name: 'a#b' } },
+      { cmd: 'get_summoner_by_name', args: { name: 'a#b' } },
     ])
   })
 
@@ -22,7 +23,7 @@ describe('invoke', () => {
     ['an object with a message', () => Promise.reject({ message: '请求失败或认证失效' })],
   ])('turns a rejection with %s into the plain error text', async (_kind, reply) => {
     window.webkit = { messageHandlers: { ipc: { postMessage: reply } } }
-    await expect(invoke('get_summoner_by_name', { name: 'x' })).rejects.toBe('请求失败或认证失效')
+    await expect(call('get_summoner_by_name', { name: 'x' })).rejects.toBe('请求失败或认证失效')
   })
 
   it('sends reactive arguments as plain JSON', async () => {
@@ -38,7 +39,8 @@ describe('invoke', () => {
       },
     }
     const configs = reactive([{ id: 'a', scope: 'global', missing: undefined }])
-    await invoke('save_tag_configs', { configs })
+    // A partial rule: only how it travels counts here.
+    await call('save_tag_configs', { configs: configs as unknown as TagConfig[] })
     expect(isProxy((seen[0] as { configs: unknown }).configs)).toBe(false)
     expect(seen[0]).toStrictEqual({ configs: [{ id: 'a', scope: 'global' }] })
   })
@@ -47,13 +49,13 @@ describe('invoke', () => {
     window.webkit = {
       messageHandlers: { ipc: { postMessage: () => Promise.resolve('{"puuid":"p","gameName":"晨星","tagLine":"10086","accountId":1}') } },
     }
-    const summoner = await invoke<Record<string, unknown>>('get_summoner_by_name', { name: '晨星#10086' })
+    const summoner = await call('get_summoner_by_name', { name: '晨星#10086' })
     expect(Object.keys(summoner)).toEqual(['puuid', 'gameName', 'tagLine', 'accountId'])
   })
 
   it('rejects with a clear text outside the program', async () => {
     removeFakeShell()
-    await expect(invoke('get_config', { key: 'theme' })).rejects.toBe(NO_SHELL_TEXT)
+    await expect(call('get_config', { key: 'theme' })).rejects.toBe(NO_SHELL_TEXT)
   })
 })
 
@@ -61,8 +63,8 @@ describe('events', () => {
   it('delivers every event of a name to its subscribers in order until they unlisten', () => {
     installDispatch()
     const seen: string[] = []
-    const first = listen<number>('game-state-changed', (e) => seen.push(`a:${e.event}:${e.payload}`))
-    const second = listen<number>('game-state-changed', (e) => seen.push(`b:${e.payload}`))
+    const first = listen('game-state-changed', (e) => seen.push(`a:${e.event}:${e.payload}`))
+    const second = listen('game-state-changed', (e) => seen.push(`b:${e.payload}`))
     listen('session-complete', () => seen.push('other'))
     const dispatch = window.__KESTRUNE__!.dispatch!
     dispatch('game-state-changed', '1')
@@ -76,11 +78,11 @@ describe('events', () => {
   it('gives each subscription its own id and keeps going when a handler throws', () => {
     const ids: number[] = []
     const spy = vi.spyOn(console, 'error').mockImplementation(() => {})
-    const a = listen('boom', () => {
+    const a = listen('session-error', () => {
       throw new Error('bad handler')
     })
-    const b = listen('boom', (e) => ids.push(e.id))
-    emitEvent('boom', null)
+    const b = listen('session-error', (e) => ids.push(e.id))
+    emitEvent('session-error', null)
     expect(ids).toHaveLength(1)
     expect(spy).toHaveBeenCalled()
     a()

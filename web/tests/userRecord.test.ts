@@ -1,8 +1,11 @@
-import { afterEach, describe, expect, it } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
 import { SELECT_MODE_KEY, useUserRecord } from '@/views/Record/composables/useUserRecord'
 import { emptyRank, emptyRecentData, emptySummoner, emptyWinRate, type UserTag } from '@/api/types'
 import { deferred, installFakeShell, removeFakeShell, settle, type Handler } from './support/fakeShell'
 
+// The shared game data lives in a store.
+beforeEach(() => setActivePinia(createPinia()))
 afterEach(removeFakeShell)
 
 const NAME = 'Some One#TAG'

@@ -1,7 +1,7 @@
-// Every command of the native side with its arguments and its answer. The page's
-// typed functions (ipc.ts) call through `call`, so a misspelt command name or
+// Every command of the native side with its arguments and its answer. The page
+// calls them only through `call` (shell.ts), so a misspelt command name or
 // argument key, or a wrongly typed argument, fails the type check.
-import { invoke } from './shell'
+import type { AramBalance } from './session'
 import type {
   ChampionOption,
   GameModeOption,
@@ -18,7 +18,7 @@ import type {
 // the backend refuses the call with its argument error.
 export type PlayerName = string | undefined
 
-type NoArgs = Record<string, never>
+export type NoArgs = Record<string, never>
 
 export type CommandMap = {
   get_config: { args: { key: string }; result: unknown }
@@ -43,19 +43,13 @@ export type CommandMap = {
   get_all_tag_configs: { args: NoArgs; result: TagConfig[] }
   save_tag_configs: { args: { configs: TagConfig[] }; result: null }
   // The analysis answers through its events; the call itself only starts it.
-  get_session_data: { args: NoArgs; result: unknown }
-  get_aram_balance: { args: { id: number }; result: unknown }
-  update_fandom_data: { args: NoArgs; result: unknown }
+  get_session_data: { args: NoArgs; result: null }
+  // Null when the wiki's data has no record of the champion.
+  get_aram_balance: { args: { id: number }; result: AramBalance | null }
+  // The outcome as a text; a failed fetch rejects.
+  update_fandom_data: { args: NoArgs; result: string }
 }
 
 export type CommandName = keyof CommandMap
 export type CommandArgs<C extends CommandName> = CommandMap[C]['args']
 export type CommandResult<C extends CommandName> = CommandMap[C]['result']
-
-// Commands without arguments take none at the call site.
-type ArgsParam<C extends CommandName> = CommandArgs<C> extends NoArgs ? [] : [args: CommandArgs<C>]
-
-/** Calls a command of the map; rejects with the command's error text. */
-export function call<C extends CommandName>(cmd: C, ...args: ArgsParam<C>): Promise<CommandResult<C>> {
-  return invoke<CommandResult<C>>(cmd, args[0])
-}

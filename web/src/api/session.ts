@@ -1,6 +1,7 @@
 // The live-game page's part of the page contract: the session analysis's
-// commands and events, the records they carry, and one typed function each.
-import { invoke, listen, type EventHandler, type Unlisten } from './shell'
+// events and the records they carry, and one typed function for each of its
+// commands (their answers are typed in `CommandMap`).
+import { call, listen, type EventHandler, type Unlisten } from './shell'
 import type { MatchHistory, OneGamePlayer, Rank, Summoner, UserTag } from './types'
 
 export type PreGroupMarker = { name: string; type: string }
@@ -47,12 +48,6 @@ export type AramBalance = {
   tenacity: number | null
 }
 
-/** Commands of the live-game page: arguments and answer of each. */
-export type SessionCommands = {
-  get_session_data: { args: Record<string, never>; answer: null }
-  get_aram_balance: { args: { id: number }; answer: AramBalance | null }
-}
-
 /** Events of the session analysis and their payloads. */
 export type SessionEvents = {
   'session-complete': SessionData
@@ -76,17 +71,17 @@ export const SESSION_EVENTS: readonly SessionEventName[] = [
 ]
 
 /** Starts one analysis run; its results arrive as the session events. */
-export function getSessionData(): Promise<SessionCommands['get_session_data']['answer']> {
-  return invoke('get_session_data')
+export function getSessionData(): Promise<null> {
+  return call('get_session_data')
 }
 
-export function getAramBalance(id: number): Promise<SessionCommands['get_aram_balance']['answer']> {
-  return invoke('get_aram_balance', { id })
+export function getAramBalance(id: number): Promise<AramBalance | null> {
+  return call('get_aram_balance', { id })
 }
 
 export function listenSession<E extends SessionEventName>(
   event: E,
   handler: EventHandler<SessionEvents[E]>,
 ): Unlisten {
-  return listen<SessionEvents[E]>(event, handler)
+  return listen(event, handler)
 }

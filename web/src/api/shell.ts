@@ -2,7 +2,11 @@
 // message handler "ipc", events arrive through the dispatch function that this
 // module installs on the object the shell injects at document start. Answers
 // and event payloads arrive as JSON text and are parsed here, so their object
-// keys keep the order the native side wrote them in.
+// keys keep the order the native side wrote them in. Every name that crosses
+// the bridge is typed: commands by `CommandMap`, shell operations by
+// `ShellOperationMap`, events by `EventMap`.
+import type { CommandMap, CommandName, NoArgs } from './commands'
+import type { EventMap, EventName } from './events'
 
 export type EventRecord<T = unknown> = { event: string; id: number; payload: T }
 export type EventHandler<T = unknown> = (event: EventRecord<T>) => void
@@ -42,8 +46,14 @@ function errorText(reason: unknown): string {
   return String(reason)
 }
 
-/** Calls a command or a shell operation ("plugin:<area>|<op>"); rejects with the error text. */
-export async function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+// The contract's maps: each name with its arguments and its answer.
+type Contract = { [name: string]: { args: Record<string, unknown>; result: unknown } }
+// Names without arguments take none at the call site.
+type ArgsParam<M extends Contract, N extends keyof M> = M[N]['args'] extends NoArgs ? [] : [args: M[N]['args']]
+
+// Sends a command or a shell operation ("plugin:<area>|<op>"); rejects with the error text.
+// Callers reach it through the typed `call` and the shell objects below.
+async function invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
   const ipc = window.webkit?.messageHandlers?.ipc
   if (!ipc) throw NO_SHELL_TEXT
   try {
@@ -54,6 +64,11 @@ export async function invoke<T = unknown>(cmd: string, args?: Record<string, unk
   } catch (reason) {
     throw errorText(reason)
   }
+}
+
+/** Calls a command of the map; rejects with the command's error text. */
+export function call<C extends CommandName>(cmd: C, ...args: ArgsParam<CommandMap, C>): Promise<CommandMap[C]['result']> {
+  return invoke(cmd, args[0])
 }
 
 const subscribers = new Map<string, Map<number, EventHandler>>()
@@ -87,7 +102,7 @@ export function installDispatch(): void {
 }
 
 /** Subscribes to a native event; the returned function ends the subscription. */
-export function listen<T = unknown>(eventName: string, handler: EventHandler<T>): Unlisten {
+export function listen<E extends EventName>(eventName: E, handler: EventHandler<EventMap[E]>): Unlisten {
   installDispatch()
   const id = nextSubscription++
   let handlers = subscribers.get(eventName)
@@ -108,10 +123,35 @@ export function listen<T = unknown>(eventName: string, handler: EventHandler<T>)
   })
 }
 
+/** The shell's operations that the page uses, with their arguments and answers. */
+export type ShellOperationMap = {
+  'plugin:window|minimize': { args: NoArgs; result: null }
+  'plugin:window|toggle_maximize': { args: NoArgs; result: null }
+  'plugin:window|close': { args: NoArgs; result: null }
+  'plugin:window|start_dragging': { args: NoArgs; result: null }
+  'plugin:app|name': { args: NoArgs; result: string }
+  'plugin:app|version': { args: NoArgs; result: string }
+  'plugin:opener|open_url': { args: { url: string }; result: null }
+  'plugin:process|restart': { args: NoArgs; result: null }
+  'plugin:process|exit': { args: { code: number }; result: null }
+  'plugin:updater|check': { args: { timeout: number }; result: UpdateRecord | null }
+  // `onEvent` is the channel for the download's progress (`openChannel`).
+  'plugin:updater|download_and_install': { args: { rid: number; onEvent: number }; result: null }
+}
+
+export type ShellOperation = keyof ShellOperationMap
+
+function operate<O extends ShellOperation>(
+  op: O,
+  ...args: ArgsParam<ShellOperationMap, O>
+): Promise<ShellOperationMap[O]['result']> {
+  return invoke(op, args[0])
+}
+
 // Window and application operations. They are not awaited by the page: a
 // refusal changes nothing on screen.
-function fireAndForget(cmd: string, args?: Record<string, unknown>): void {
-  invoke(cmd, args).catch(() => {})
+function fireAndForget<O extends ShellOperation>(op: O, ...args: ArgsParam<ShellOperationMap, O>): void {
+  operate(op, ...args).catch(() => {})
 }
 
 export const appWindow = {
@@ -122,17 +162,17 @@ export const appWindow = {
 }
 
 export const app = {
-  name: () => invoke<string>('plugin:app|name'),
-  version: () => invoke<string>('plugin:app|version'),
+  name: () => operate('plugin:app|name'),
+  version: () => operate('plugin:app|version'),
 }
 
 export const opener = {
-  openUrl: (url: string) => invoke<null>('plugin:opener|open_url', { url }),
+  openUrl: (url: string) => operate('plugin:opener|open_url', { url }),
 }
 
 export const processControl = {
-  restart: () => invoke<null>('plugin:process|restart'),
-  exit: (code: number) => invoke<null>('plugin:process|exit', { code }),
+  restart: () => operate('plugin:process|restart'),
+  exit: (code: number) => operate('plugin:process|exit', { code }),
 }
 
 let nextChannel = 1
@@ -142,7 +182,8 @@ let nextChannel = 1
  * "channel:<id>" and go to `onMessage`; `close` ends the subscription. */
 export function openChannel<T = unknown>(onMessage: (message: T) => void): { id: number; close: () => void } {
   const id = nextChannel++
-  const close = listen<T>(`channel:${id}`, (event) => onMessage(event.payload))
+  // The channel's messages have the form of the operation that was given the id.
+  const close = listen(`channel:${id}`, (event) => onMessage(event.payload as T))
   return { id, close }
 }
 
@@ -163,11 +204,11 @@ export type DownloadEvent =
 
 export const updater = {
   // The access keys stay native: the shell adds the check's header itself.
-  check: (timeout: number) => invoke<UpdateRecord | null>('plugin:updater|check', { timeout }),
+  check: (timeout: number) => operate('plugin:updater|check', { timeout }),
   downloadAndInstall: async (update: UpdateRecord, onEvent: (event: DownloadEvent) => void) => {
     const channel = openChannel<DownloadEvent>(onEvent)
     try {
-      await invoke<null>('plugin:updater|download_and_install', { rid: update.rid, onEvent: channel.id })
+      await operate('plugin:updater|download_and_install', { rid: update.rid, onEvent: channel.id })
     } finally {
       channel.close()
     }

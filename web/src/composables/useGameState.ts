@@ -36,7 +36,7 @@ export function useGameState() {
   }
 
   onMounted(() => {
-    unlisten = listen<GameStatePayload>('game-state-changed', (event) => apply(event.payload))
+    unlisten = listen('game-state-changed', (event) => apply(event.payload))
   })
   onUnmounted(() => unlisten?.())
 

@@ -1,10 +1,11 @@
 // The automation settings: four switches and two champion priority lists, each
 // stored wrapped as {"value": …} and read in both that and the plain form, as the
-// automation tasks read them.
+// automation tasks read them. The champion options are the game-data store's.
 import { defineStore } from 'pinia'
-import { ref, shallowRef } from 'vue'
-import { getChampionOptions, putConfig, readConfig } from '@/api/ipc'
-import type { ChampionOption, Wrapped } from '@/api/types'
+import { computed, ref } from 'vue'
+import { putConfig, readConfig } from '@/api/commandCalls'
+import type { Wrapped } from '@/api/types'
+import { useGameDataStore } from '@/stores/gameData'
 
 export type SwitchName = 'accept' | 'pick' | 'ban' | 'start'
 export type ListName = 'pick' | 'ban'
@@ -33,7 +34,6 @@ const LOAD_ORDER: ({ kind: 'switch'; name: SwitchName } | { kind: 'list'; name: 
 
 export function automationDefaults() {
   return {
-    championOptions: [] as ChampionOption[],
     switches: { accept: false, pick: false, ban: false, start: false } as Record<SwitchName, boolean>,
     lists: { pick: [] as number[], ban: [] as number[] } as Record<ListName, number[]>,
   }
@@ -68,9 +68,10 @@ export function withoutChampion(list: number[], id: number): number[] {
 }
 
 export const useAutomationStore = defineStore('automation', () => {
+  const gameData = useGameDataStore()
   const defaults = automationDefaults()
-  // A read-only list of some hundred and seventy entries: no deep reactivity over it.
-  const championOptions = shallowRef(defaults.championOptions)
+  // The lists name real champions only.
+  const championOptions = computed(() => gameData.championOptions.filter((option) => option.value > 0))
   const switches = ref(defaults.switches)
   const lists = ref(defaults.lists)
   let latestLoad = 0
@@ -87,16 +88,15 @@ export const useAutomationStore = defineStore('automation', () => {
   async function load(): Promise<void> {
     const load = ++latestLoad
     const fresh = automationDefaults()
-    championOptions.value = fresh.championOptions
+    gameData.resetChampionOptions()
     switches.value = fresh.switches
     lists.value = fresh.lists
     storedSwitches = { ...fresh.switches }
     storedLists = { pick: [...fresh.lists.pick], ban: [...fresh.lists.ban] }
     const current = () => load === latestLoad
     try {
-      const options = await getChampionOptions()
+      await gameData.fetchChampionOptions()
       if (!current()) return
-      championOptions.value = options.filter((option) => option.value > 0)
       for (const step of LOAD_ORDER) {
         const key = step.kind === 'switch' ? SWITCH_KEYS[step.name] : LIST_KEYS[step.name]
         const stored = await readConfig(key)

@@ -1,7 +1,7 @@
 // The general options: how many recent games the live-game view shows per player.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-import { putConfig, readConfig } from '@/api/ipc'
+import { putConfig, readConfig } from '@/api/commandCalls'
 
 export const MATCH_HISTORY_COUNT_KEY = 'matchHistoryCount'
 
@@ -30,7 +30,10 @@ export const useGeneralStore = defineStore('general', () => {
   let stored: number | null = matchHistoryCount.value
   let latestLoad = 0
 
-  /** Starts from the defaults and takes the stored value; a failed read keeps the defaults. */
+  /**
+   * Starts from the defaults and takes the stored value; a failed read keeps the defaults. A
+   * count chosen before the stored one was read stays.
+   */
   async function load(): Promise<void> {
     const load = ++latestLoad
     matchHistoryCount.value = generalDefaults().matchHistoryCount
@@ -48,6 +51,7 @@ export const useGeneralStore = defineStore('general', () => {
    * fails, and the field shows the count it had before (unless it changed meanwhile).
    */
   async function setMatchHistoryCount(count: number | null): Promise<boolean> {
+    ++latestLoad
     matchHistoryCount.value = count
     if (count === null) return false
     try {

@@ -1,8 +1,8 @@
-// Text colours by theme. The dark theme draws the display helpers' colours as they are; on
+// Text colours by theme. The dark theme draws the figures' colours as they are; on
 // the light theme's white ground each gets a darker shade of its own, so that every text
 // keeps a contrast of at least 4.5:1 there.
 import { computed } from 'vue'
-import { BAD, GOOD, NEUTRAL_KDA } from '@/utils/display'
+import { BAD, GOOD, NEUTRAL_KDA } from '@/utils/statColours'
 import { useSettingsStore } from '@/stores/settings'
 
 export type ThemeName = 'dark' | 'light'

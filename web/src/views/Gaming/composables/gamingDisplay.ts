@@ -1,13 +1,11 @@
-// What the live-game page derives for display: the rank line, the stored
-// games-per-player count, and the ARAM modifier tags of a champion.
+// What the live-game page derives for display: the rank line and the ARAM
+// modifier tags of a champion.
 import type { AramBalance } from '@/api/session'
 import type { QueueInfo, Rank } from '@/api/types'
-import { divisionOrPoints } from '@/utils/composition'
-import { emblems } from '@/utils/display'
+import { divisionOrPoints, emblems } from '@/utils/rank'
 
 export const FLEX_QUEUE_TYPE = 'RANKED_FLEX_SR'
 export const ARAM_QUEUES: readonly number[] = [450, 2400]
-export const DEFAULT_COUNT = 4
 
 export type RankLine = { imgUrl: string; tierCn: string }
 
@@ -31,20 +29,6 @@ export function rankLine(rank: Rank | undefined, queueType: string): RankLine {
     if (flex.tierCn) tierCn = textOf(flex)
   }
   return { imgUrl, tierCn }
-}
-
-/**
- * The games-per-player count from the stored setting: a number as it is; a
- * text by its leading whole number (spaces and a sign allowed), 4 when none
- * leads or it is 0; anything else 4.
- */
-export function countFromSetting(stored: unknown): number {
-  if (typeof stored === 'number') return stored
-  if (typeof stored === 'string' && stored !== '') {
-    const parsed = Number.parseInt(stored, 10)
-    return Number.isNaN(parsed) || parsed === 0 ? DEFAULT_COUNT : parsed
-  }
-  return DEFAULT_COUNT
 }
 
 export type TagType = 'success' | 'warning' | 'error'

@@ -1,5 +1,4 @@
-import { onMounted, onUnmounted, reactive, ref } from 'vue'
-import { readConfig } from '@/api/ipc'
+import { onMounted, onUnmounted, reactive } from 'vue'
 import {
   getSessionData,
   listenSession,
@@ -9,7 +8,7 @@ import {
   type SessionData,
   type SessionEvents,
 } from '@/api/session'
-import { countFromSetting, DEFAULT_COUNT } from './gamingDisplay'
+import { useGeneralStore } from '@/stores/general'
 import {
   foreignToRoster,
   mergeBasicInfo,
@@ -22,7 +21,6 @@ import {
 } from './sessionMerge'
 
 export const REFRESH_MS = 5000
-export const COUNT_KEY = 'matchHistoryCount'
 
 export type SessionState = { phase: string; type: string; queueId: number; teamOne: Team; teamTwo: Team }
 
@@ -97,9 +95,7 @@ export function createSession() {
 /** The page's session state, fed by the analysis events while the page is shown. */
 export function useSession() {
   const { state, handlers } = createSession()
-  const count = ref(DEFAULT_COUNT)
-  // A count chosen in the dialog before the stored one was read stays.
-  let countChosen = false
+  const general = useGeneralStore()
   const unlisteners: (() => void)[] = []
   let timer: ReturnType<typeof setInterval> | undefined
   let alive = true
@@ -125,18 +121,9 @@ export function useSession() {
     timer = setInterval(() => void requestRun(), REFRESH_MS)
   }
 
-  function chooseCount(value: number): void {
-    countChosen = true
-    count.value = value
-  }
-
   onMounted(() => {
-    readConfig(COUNT_KEY).then(
-      (stored) => {
-        if (alive && !countChosen) count.value = countFromSetting(stored)
-      },
-      () => {},
-    )
+    // The dialog's count of games per player.
+    void general.load()
     void startListening()
   })
 
@@ -147,5 +134,5 @@ export function useSession() {
     timer = undefined
   })
 
-  return { state, count, chooseCount }
+  return { state }
 }

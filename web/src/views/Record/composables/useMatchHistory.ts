@@ -1,8 +1,8 @@
 import { computed, ref, shallowRef, toValue, type MaybeRefOrGetter } from 'vue'
-import { getChampionOptions, getFilterMatchHistoryByName, getMatchHistoryByName, type PlayerName } from '@/api/ipc'
-import type { ChampionOption, MatchHistory } from '@/api/types'
-import { championChooserOptions } from '@/utils/composition'
-import { loadGameModes } from '@/utils/display'
+import { getFilterMatchHistoryByName, getMatchHistoryByName, type PlayerName } from '@/api/commandCalls'
+import type { MatchHistory } from '@/api/types'
+import { useGameDataStore } from '@/stores/gameData'
+import { championChooserOptions } from '@/utils/championChooser'
 
 export const LAST_PAGE = 5
 export const NO_PREVIOUS_PAGE = '无上一页数据'
@@ -19,7 +19,8 @@ export function useMatchHistory(name: MaybeRefOrGetter<PlayerName>, loadingBar: 
   const playerName = toValue(name)
   const modeFilter = ref(0)
   const championFilter = ref(-1)
-  const championOptions = shallowRef<ChampionOption[]>([])
+  const gameData = useGameDataStore()
+  const championOptions = computed(() => championChooserOptions(gameData.championOptions))
   const history = shallowRef<MatchHistory | null>(null)
   const loading = ref(false)
   const page = ref(1)
@@ -56,9 +57,9 @@ export function useMatchHistory(name: MaybeRefOrGetter<PlayerName>, loadingBar: 
   const quietly = (action: Promise<unknown>) => action.catch(() => undefined)
 
   function start(): Promise<unknown> {
-    const options = loadGameModes()
-      .then(getChampionOptions)
-      .then((answer) => (championOptions.value = championChooserOptions(answer)))
+    // The chooser starts empty, as a failed fetch leaves it.
+    gameData.resetChampionOptions()
+    const options = gameData.loadGameModes().then(() => gameData.fetchChampionOptions())
     return Promise.all([quietly(options), quietly(load(0, 9))])
   }
 

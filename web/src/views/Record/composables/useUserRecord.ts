@@ -8,7 +8,7 @@ import {
   putConfig,
   readConfig,
   type PlayerName,
-} from '@/api/ipc'
+} from '@/api/commandCalls'
 import {
   emptyRank,
   emptyRecentData,
@@ -16,7 +16,7 @@ import {
   emptyWinRate,
   type RankTag,
 } from '@/api/types'
-import { gameModes, loadGameModes } from '@/utils/display'
+import { useGameDataStore } from '@/stores/gameData'
 
 export const SELECT_MODE_KEY = 'settings.user.selectMode'
 export const UNKNOWN_SERVER = '未知'
@@ -30,6 +30,7 @@ export const LOOKUP_FAILED = '未找到该召唤师'
  * read-only and replaced whole, so they are held without deep reactivity.
  */
 export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
+  const gameData = useGameDataStore()
   const playerName = ref<PlayerName>('')
   const summoner = shallowRef(emptySummoner())
   const rank = shallowRef(emptyRank())
@@ -77,7 +78,7 @@ export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
   /** Each step waits for the one before; the first failure ends the chain. */
   async function load(): Promise<void> {
     try {
-      await loadGameModes()
+      await gameData.loadGameModes()
       playerName.value = toValue(name)
       summoner.value = await getSummonerByName(playerName.value).catch((error: unknown) => {
         lookupError.value = typeof error === 'string' && error !== '' ? error : LOOKUP_FAILED
@@ -98,7 +99,7 @@ export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
   }
 
   function labelOf(mode: number): string {
-    return gameModes.value.find((entry) => entry.key === mode)?.label ?? '全部'
+    return gameData.modes.find((entry) => entry.key === mode)?.label ?? '全部'
   }
 
   /**

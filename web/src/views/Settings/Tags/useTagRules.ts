@@ -2,7 +2,7 @@
 // the editor, and every store, which sends the whole list.
 import { computed, ref } from 'vue'
 import { useMessage } from 'naive-ui'
-import { getAllTagConfigs, saveTagConfigs } from '@/api/ipc'
+import { getAllTagConfigs, saveTagConfigs } from '@/api/commandCalls'
 import { useGameDataStore } from '@/stores/gameData'
 import { editedRuleToStored, listWithRule, ruleToForm, ruleToStored, type ScopeChoice, type TagRuleForm } from './tagForm'
 

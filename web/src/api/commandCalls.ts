@@ -1,6 +1,7 @@
-// Typed functions for the settings, game-data, player-record and tag-rule commands; each is
-// one `call` of the command map (commands.ts).
-import { call, type PlayerName } from './commands'
+// One typed function for each command of the record and settings pages (the
+// live-game page's are in session.ts), each over the typed `call`.
+import type { PlayerName } from './commands'
+import { call } from './shell'
 import type {
   ChampionOption,
   GameModeOption,
@@ -22,15 +23,6 @@ export async function putConfig(key: string, value: unknown): Promise<void> {
 /** The stored value exactly as the backend answers it (plain settings such as "theme"). */
 export function readConfig(key: string): Promise<unknown> {
   return call('get_config', { key })
-}
-
-/** The member "value" of a wrapped setting; undefined for anything else. */
-export async function getConfig(key: string): Promise<unknown> {
-  const stored = await readConfig(key)
-  if (stored !== null && typeof stored === 'object' && !Array.isArray(stored) && 'value' in stored) {
-    return (stored as { value: unknown }).value
-  }
-  return undefined
 }
 
 export function getGameModes(): Promise<GameModeOption[]> {

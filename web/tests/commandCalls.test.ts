@@ -1,25 +1,26 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import { getConfig, getGameModes, putConfig, readConfig } from '@/api/ipc'
+import { getGameModes, putConfig, readConfig } from '@/api/commandCalls'
+import { call } from '@/api/shell'
 import { installFakeShell, removeFakeShell } from './support/fakeShell'
 
 afterEach(removeFakeShell)
 
-describe('getConfig', () => {
+describe('get_config', () => {
   it.each([
-    ['a wrapped true', { value: true }, true],
-    ['a wrapped false', { value: false }, false],
-    ['a wrapped list', { value: [1, 2] }, [1, 2]],
-    ['a wrapped null', { value: null }, null],
-    ['the default of a switch key', false, undefined],
-    ['the default of a list key', [], undefined],
-    ['the default of any other key', '', undefined],
-    ['a plain text', 'dark', undefined],
-    ['a plain number', 420, undefined],
-    ['null', null, undefined],
-    ['an object without "value"', { other: 1 }, undefined],
-  ])('answers the inner value of %s', async (_what, stored, expected) => {
+    ['a wrapped true', { value: true }],
+    ['a wrapped false', { value: false }],
+    ['a wrapped list', { value: [1, 2] }],
+    ['a wrapped null', { value: null }],
+    ['the default of a switch key', false],
+    ['the default of a list key', []],
+    ['the default of any other key', ''],
+    ['a plain text', 'dark'],
+    ['a plain number', 420],
+    ['null', null],
+    ['an object without "value"', { other: 1 }],
+  ])('answers %s as it is stored', async (_what, stored) => {
     const shell = installFakeShell({ get_config: () => stored })
-    await expect(getConfig('settings.auto.acceptMatchSwitch')).resolves.toEqual(expected)
+    await expect(call('get_config', { key: 'settings.auto.acceptMatchSwitch' })).resolves.toEqual(stored)
     expect(shell.calls).toEqual([{ cmd: 'get_config', args: { key: 'settings.auto.acceptMatchSwitch' } }])
   })
 
@@ -29,7 +30,7 @@ describe('getConfig', () => {
         throw '读取失败'
       },
     })
-    await expect(getConfig('x')).rejects.toBe('读取失败')
+    await expect(call('get_config', { key: 'x' })).rejects.toBe('读取失败')
     await expect(readConfig('x')).rejects.toBe('读取失败')
   })
 

@@ -1,31 +1,12 @@
-// Helpers shared by the pages: clipboard copy with a message, the champion
-// drop-down's filter and renderers, and the text beside a rank's tier.
+// The champion drop-downs: which options they list, how a typed text filters them,
+// and how an option and a chosen tag are drawn.
 import { h, type VNodeChild } from 'vue'
-import { NAvatar, useMessage } from 'naive-ui'
+import { NAvatar } from 'naive-ui'
 import { assetUrl } from '@/api/shell'
-import type { QueueInfo } from '@/api/types'
 
 // A champion option as "get_champion_options" gives it, seen through the
 // drop-down, which hands its options over untyped.
 type ChampionLike = { label?: unknown; value?: unknown; realName?: unknown; nickname?: unknown }
-
-/** Call during setup, inside the message provider. */
-export function useCopy(): { copy: (text: string) => void } {
-  const message = useMessage()
-  function copy(text: string): void {
-    let write: Promise<void>
-    try {
-      write = navigator.clipboard.writeText(text)
-    } catch (error) {
-      write = Promise.reject(error)
-    }
-    write.then(
-      () => message.success('复制成功'),
-      () => message.error('复制失败'),
-    )
-  }
-  return { copy }
-}
 
 /**
  * The entries a champion chooser lists: real champions only (the client also lists
@@ -67,11 +48,4 @@ export function renderChampionLabel(option: ChampionLike): VNodeChild {
     h(NAvatar, { src: assetUrl('champion', id), round: true, size: 'small' }),
     h('div', { style: 'margin-left: 12px; padding: 4px 0' }, [String(option.label ?? '')]),
   ])
-}
-
-const POINT_TIERS = new Set(['MASTER', 'GRANDMASTER', 'CHALLENGER'])
-
-/** League points for the three top tiers, the division for every other. */
-export function divisionOrPoints(standing: Pick<QueueInfo, 'tier' | 'division' | 'leaguePoints'>): number | string {
-  return POINT_TIERS.has(standing.tier) ? standing.leaguePoints : standing.division
 }
