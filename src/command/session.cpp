@@ -1,9 +1,12 @@
 #include "command/session.h"
 
 #include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "analysis/client_sources.h"
 #include "analysis/session/run_gate.h"
-#include "analysis/session/session_analysis.h"
 #include "core/log.h"
 #include "core/runtime.h"
 
@@ -14,7 +17,19 @@ analysis::RunGate& session_gate() {
     static analysis::RunGate gate;
     return gate;
 }
+
+// One run over the game client, the settings store and the page's events.
+void session_data_task(AppHandle app) {
+    analysis::run_session_analysis(analysis::client_sources(), app_event_emitter(std::move(app)));
+}
 }  // namespace
+
+analysis::EventEmitter app_event_emitter(AppHandle app) {
+    return [app](std::string_view name, std::string payload_json) -> Result<void> {
+        app.emit_text(name, std::move(payload_json));
+        return {};
+    };
+}
 
 Result<void> get_session_data(AppHandle app) {
     KLOG_INFO("kestrune_app_lib::command::session", "get_session_data called");
@@ -22,7 +37,7 @@ Result<void> get_session_data(AppHandle app) {
     Runtime::instance().spawn_detached(Lane::Analysis, [app](std::stop_token) {
         do {
             try {
-                analysis::session_data_task(app);
+                session_data_task(app);
             } catch (const std::exception& e) {
                 // The gate must open again whatever became of the run.
                 KLOG_ERROR("kestrune_app_lib::command::session", "Failed to process session data: {}", e.what());

@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "analysis/client_sources.h"
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/pre_group.h"
 #include "analysis/user_tag/player_tag.h"
@@ -124,13 +123,6 @@ SessionSummoner failed_player(const lcu::model::OnePlayer& entry) {
 
 }  // namespace
 
-EventEmitter app_event_emitter(AppHandle app) {
-    return [app](std::string_view name, std::string payload_json) -> Result<void> {
-        app.emit_text(name, std::move(payload_json));
-        return {};
-    };
-}
-
 std::int32_t match_history_count(const config::Value& value) {
     if (const auto n = value.as_integer()) return static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
     if (const std::string* text = value.as_string()) return parse_decimal(*text).value_or(kDefaultCount);
@@ -243,7 +235,5 @@ void run_session_analysis(const Sources& sources, const EventEmitter& emit) {
     // Nothing is left to tell the page when even this sending fails.
     (void)emit("session-error", record::encode_record(done.error()));
 }
-
-void session_data_task(AppHandle app) { run_session_analysis(client_sources(), app_event_emitter(std::move(app))); }
 
 }  // namespace kestrune::analysis
