@@ -13,6 +13,8 @@
 namespace kestrune::command {
 
 namespace {
+constexpr const char* kLogTarget = "kestrune_app_lib::command::session";
+
 analysis::RunGate& session_gate() {
     static analysis::RunGate gate;
     return gate;
@@ -32,7 +34,7 @@ analysis::EventEmitter app_event_emitter(AppHandle app) {
 }
 
 Result<void> get_session_data(AppHandle app) {
-    KLOG_INFO("kestrune_app_lib::command::session", "get_session_data called");
+    KLOG_INFO(kLogTarget, "get_session_data called");
     if (!session_gate().request()) return {};
     Runtime::instance().spawn_detached(Lane::Analysis, [app](std::stop_token) {
         do {
@@ -40,7 +42,7 @@ Result<void> get_session_data(AppHandle app) {
                 session_data_task(app);
             } catch (const std::exception& e) {
                 // The gate must open again whatever became of the run.
-                KLOG_ERROR("kestrune_app_lib::command::session", "Failed to process session data: {}", e.what());
+                KLOG_ERROR(kLogTarget, "Failed to process session data: {}", e.what());
             }
         } while (session_gate().finish());
     });
