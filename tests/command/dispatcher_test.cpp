@@ -44,7 +44,7 @@ Result<Json> game_modes() {
 Result<void> session_data(AppHandle app) { return app.has_state() ? fail("unexpected state") : ok(); }
 Result<std::string> aram(std::int32_t id, AppHandle) { return std::to_string(id); }
 Result<Json> bad_utf8() { return Json(std::string("\xff")); }
-Result<Json> save_rules(std::vector<user_tag::TagConfig> configs) { return Json(configs.size()); }
+Result<Json> save_rules(std::vector<analysis::user_tag::TagConfig> configs) { return Json(configs.size()); }
 
 const std::vector<CommandRow>& test_table() {
     static const std::vector<CommandRow> rows = {

@@ -8,7 +8,7 @@
 #include "analysis/user_tag/tag_evaluation.h"
 #include "core/log.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 namespace {
 
@@ -118,4 +118,4 @@ Result<UserTag> get_user_tag_by_puuid(const analysis::Sources& sources, const st
     return build_user_tag(history, puuid, mode, rules, sources.fetch_summoner_by_puuid);
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

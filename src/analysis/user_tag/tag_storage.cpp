@@ -10,7 +10,7 @@
 #include "analysis/user_tag/tag_config_json.h"
 #include "core/log.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 namespace {
 
@@ -93,4 +93,4 @@ Result<void> save_tag_configs(const std::vector<TagConfig>& configs) {
     return save_tag_configs(config::config_store(), configs);
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

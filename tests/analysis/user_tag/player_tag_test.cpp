@@ -23,8 +23,8 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 using namespace kestrune;
-using namespace kestrune::user_tag;
-using namespace kestrune::user_tag::testing;
+using namespace kestrune::analysis::user_tag;
+using namespace kestrune::analysis::user_tag::testing;
 using lcu::model::Game;
 using lcu::model::GameDetail;
 using lcu::model::MatchHistory;
