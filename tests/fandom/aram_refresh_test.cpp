@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "fandom/aram_refresh.h"
-#include "lcu_util/log_capture.h"
 #include "state/app_state.h"
+#include "support/log_capture.h"
 #include "support/manual_clock.h"
 
 namespace kestrune::fandom {

@@ -22,7 +22,7 @@
 #include "command/session.h"
 #include "ipc/events.h"
 #include "lcu/api/client_fixture.h"
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 
 namespace kestrune::analysis {
 namespace {

@@ -17,7 +17,7 @@
 #include "analysis/user_tag/recent_stats.h"
 #include "core/log.h"
 #include "core/record/codec.h"
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 
 // Test games name only the fields that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
