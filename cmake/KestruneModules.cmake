@@ -18,6 +18,15 @@ function(kestrune_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE kestrune_warnings)
 endfunction()
 
+# kestrune_headers(name HEADERS ... [DEPS ...]) — headers of our own that have no sources: a
+# contract or plain records that libraries on both sides of it include.
+function(kestrune_headers name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  add_library(${name} INTERFACE ${ARG_HEADERS})
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+endfunction()
+
 # kestrune_test(name SOURCES ... [DEPS ...] [LABELS ...]) — a GoogleTest executable under CTest.
 # Labels: unit (pure logic), integration (real files, processes, loopback servers), e2e (under Xvfb).
 function(kestrune_test name)

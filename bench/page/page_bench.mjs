@@ -1,7 +1,7 @@
 // The page benchmark: the release program under WebKitWebDriver beside the simulated client,
 // and a bare WebKitGTK window showing the same record view without scripts as the floor of the
 // stack, both measured at once. Prints min/median/max over the runs.
-//   node page_bench.mjs --build <release build> [--runs 5] [--idle 60] [--acceleration on|off]
+//   node page_bench.mjs --build <release build> [--runs 5] [--idle 60] [--settle 15] [--acceleration on|off]
 // Run it through bench/page/run, which gives it a display and a process list of its own.
 
 import { execFileSync, spawn } from 'node:child_process';
@@ -17,10 +17,11 @@ const repo = resolve(here, '..', '..');
 const require = createRequire(join(repo, 'tests', 'e2e', 'package.json'));
 const { remote } = await import(pathToFileURL(require.resolve('webdriverio')).href);
 
-const opts = { build: join(repo, 'build', 'release'), runs: 5, idle: 60, acceleration: '' };
+const opts = { build: join(repo, 'build', 'release'), runs: 5, idle: 60, settle: 15, acceleration: '' };
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 opts.runs = Number(opts.runs);
 opts.idle = Number(opts.idle);
+opts.settle = Number(opts.settle);
 const APP = join(opts.build, 'src', 'kestrune-app');
 const FAKE = join(opts.build, 'tools', 'fake-client', 'LeagueClientUx.exe');
 const BARE = join(opts.build, 'bench', 'page', 'bench_bare_window');
@@ -408,6 +409,57 @@ function addWaitingRows(w, auto) {
   add('  automation on, "Get phase error" lines a second', auto.phaseErrorsPerSecond);
 }
 
+// ---- memory by view ----
+// The program's PSS over a bare window showing a script-free copy of the same view, both
+// measured at the same moment: at the waiting view (no client yet), at the record view once
+// the client is there, and at the record view again after a visit of every other view.
+const ROUND = ['/Gaming', '/Settings/General', '/Settings/Automation', '/Settings/Tags', '/Settings/About'];
+
+async function overBare(home, program, acceleration) {
+  const bare = startBareWindow(home, await recordSnapshot(program.browser), acceleration);
+  try {
+    await sleep(opts.settle * 1000);
+    return pssMiB(tree(program.pid)) - pssMiB(tree(bare.pid));
+  } finally {
+    await bare.stop();
+  }
+}
+
+async function viewMemory() {
+  const home = mkdtempSync(join(tmpdir(), 'kestrune-bench-'));
+  const ca = join(home, 'root-ca.pem');
+  const program = await startProgram(home, ca);
+  const { browser } = program;
+  let stopClient;
+  const r = {};
+  try {
+    await browser.waitUntil(async () => (await browser.execute(() =>
+      document.querySelector('.loading-text')?.textContent)) === '等待连接客户端...', { timeout: 60000 });
+    const acceleration = opts.acceleration || program.acceleration();
+    if (!acceleration) throw new Error('the program did not say which compositing it chose');
+    r.waiting = await overBare(home, program, acceleration);
+    stopClient = await startClient(ca);
+    await recordComplete(browser);
+    r.record = await overBare(home, program, acceleration);
+    const record = await browser.execute(() => location.hash);
+    for (const view of ROUND) {
+      await browser.execute((v) => { location.hash = v; }, `#${view}`);
+      await browser.waitUntil(async () => (await browser.execute(() => decodeURIComponent(location.hash))) === `#${view}`,
+        { timeout: 10000 });
+      await sleep(1500);
+    }
+    await browser.execute((v) => { location.hash = v; }, record);
+    await recordComplete(browser);
+    r.round = await overBare(home, program, acceleration);
+  } finally {
+    await program.stop();
+    await stopClient?.();
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  }
+  return r;
+}
+
+
 const rows = {};
 const add = (key, v) => (rows[key] ??= []).push(v);
 for (let run = 1; run <= opts.runs; run++) {
@@ -426,6 +478,11 @@ for (let run = 1; run <= opts.runs; run++) {
   add('PSS, bare WebKitGTK window, same page, MiB', a.barePss);
   add('PSS difference, MiB', a.pss - a.barePss);
   addWaitingRows(await waitingViews(false), await waitingViews(true));
+  const m = await viewMemory();
+  add('PSS over the bare window, waiting view, MiB', m.waiting);
+  add('PSS over the bare window, record view, MiB', m.record);
+  add('PSS over the bare window, record after every view, MiB', m.round);
+  add('PSS added by a round of every view, MiB', m.round - m.record);
   console.error(`run ${run}/${opts.runs} done`);
 }
 

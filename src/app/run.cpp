@@ -35,7 +35,7 @@ int run_app(int argc, char** argv) {
         .plugin(shell::Plugin::Opener)
         .plugin(shell::Plugin::Http)
         .plugin(shell::Plugin::Process);
-    builder.register_asynchronous_uri_scheme("asset", [](std::string path, shell::SchemeResponder respond) {
+    builder.register_asynchronous_uri_scheme("asset", [](std::string path, ipc::SchemeResponder respond) {
         asset::handle_asset_request(std::move(path), std::move(respond));
     });
     static AppState state;

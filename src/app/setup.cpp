@@ -15,7 +15,10 @@ void start_startup_tasks(AppHandle, std::stop_token) {
     run_startup_tasks([] { automation::start_automation_system(); });
 }
 
-void start_monitor(AppHandle app, std::stop_token) { (void)game_state_monitor::start_game_state_monitor(app); }
+void start_monitor(AppHandle app, std::stop_token) {
+    (void)game_state_monitor::start_game_state_monitor(
+        [app](std::string_view name, std::string payload_json) { app.emit_text(name, std::move(payload_json)); });
+}
 
 void refresh_aram(AppHandle app, std::stop_token stop) { fandom::refresh_aram_balance_loop(app.state(), stop); }
 

@@ -15,7 +15,7 @@ struct BackgroundTask {
     void (*start)(AppHandle app, std::stop_token stop);
 };
 
-// The background tasks, in the order they start. Each issue that builds one adds its row here.
+// The background tasks, in the order they start; a new task adds its row here.
 [[nodiscard]] std::span<const BackgroundTask> background_tasks();
 
 // Starts every background task as a detached task with its own copy of the handle, in order,

@@ -8,8 +8,8 @@
 namespace kestrune::asset {
 namespace {
 
-shell::SchemeResponse empty(int status) {
-    shell::SchemeResponse r;
+ipc::SchemeResponse empty(int status) {
+    ipc::SchemeResponse r;
     r.status = status;
     return r;
 }
@@ -52,14 +52,14 @@ std::variant<AssetTarget, int> parse_asset_path(std::string_view path) {
     return AssetTarget{std::string(kind), id};
 }
 
-void handle_asset_request(std::string path, shell::SchemeResponder respond, AssetFetch fetch) {
+void handle_asset_request(std::string path, ipc::SchemeResponder respond, AssetFetch fetch) {
     auto parsed = parse_asset_path(path);
     if (const int* status = std::get_if<int>(&parsed)) {
         respond(empty(*status));
         return;
     }
     auto target = std::make_shared<AssetTarget>(std::get<AssetTarget>(std::move(parsed)));
-    auto shared_respond = std::make_shared<shell::SchemeResponder>(std::move(respond));
+    auto shared_respond = std::make_shared<ipc::SchemeResponder>(std::move(respond));
     auto shared_fetch = std::make_shared<AssetFetch>(std::move(fetch));
     Runtime::instance().spawn_detached(Lane::Asset, [target, shared_respond, shared_fetch](std::stop_token) {
         auto image = (*shared_fetch)(target->kind, target->id);
@@ -67,7 +67,7 @@ void handle_asset_request(std::string path, shell::SchemeResponder respond, Asse
             (*shared_respond)(empty(404));  // the error text is neither logged nor sent
             return;
         }
-        shell::SchemeResponse r;
+        ipc::SchemeResponse r;
         r.status = 200;
         r.content_type = image->content_type;
         r.headers = {{"Content-Type", image->content_type}, {"Cache-Control", "public, max-age=86400"}};
@@ -76,7 +76,7 @@ void handle_asset_request(std::string path, shell::SchemeResponder respond, Asse
     });
 }
 
-void handle_asset_request(std::string path, shell::SchemeResponder respond) {
+void handle_asset_request(std::string path, ipc::SchemeResponder respond) {
     handle_asset_request(std::move(path), std::move(respond), &get_asset_binary);
 }
 

@@ -11,7 +11,7 @@
 
 #include "asset/asset_binary.h"
 #include "core/result.h"
-#include "shell/scheme_response.h"
+#include "ipc/scheme_response.h"
 
 namespace kestrune::asset {
 
@@ -32,9 +32,9 @@ using AssetFetch = std::function<Result<AssetBinary>(std::string_view kind, std:
 
 // Answers exactly once: 400 or 404 with an empty body at once, otherwise later from the
 // asset lane with 200 (the image, its content type and a one-day cache lifetime) or 404.
-void handle_asset_request(std::string path, shell::SchemeResponder respond, AssetFetch fetch);
+void handle_asset_request(std::string path, ipc::SchemeResponder respond, AssetFetch fetch);
 
 // The same with the real image fetch (the handler the program registers).
-void handle_asset_request(std::string path, shell::SchemeResponder respond);
+void handle_asset_request(std::string path, ipc::SchemeResponder respond);
 
 }  // namespace kestrune::asset

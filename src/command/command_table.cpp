@@ -1,5 +1,5 @@
-// The system's commands, one row each. A command joins the table with the issue that builds
-// its body; until then its name is not found. Rows are matched by exact name.
+// The system's commands, one row each. Rows are matched by exact name; a name without a row
+// is not found.
 
 #include <vector>
 

@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include "context/page_files.h"
-#include "shell/permissions.h"
 
 namespace kestrune::context {
 namespace {
@@ -130,7 +129,6 @@ Result<AppContext> generate_app_context(const UpdaterSettings& settings, const P
 
     ctx.default_window_icon = default_window_icon();
     ctx.page_files = &page;
-    ctx.permissions = &shell::main_window_permissions();
     return ctx;
 }
 

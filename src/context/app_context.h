@@ -1,8 +1,8 @@
 #pragma once
 // The built-in description of the application that the shell needs before it starts:
 // identity, the one window, build and security sections, the updater's configuration, the
-// package information, the default window icon, the page table and the window's
-// permissions. Fixed when the program is built; nothing changes it at run time.
+// package information, the default window icon and the page table. Fixed when the program
+// is built; nothing changes it at run time.
 
 #include <cstdint>
 #include <string>
@@ -12,10 +12,6 @@
 
 #include "context/window_icon.h"
 #include "core/result.h"
-
-namespace kestrune::shell {
-class PermissionTable;
-}
 
 namespace kestrune::context {
 
@@ -107,7 +103,6 @@ struct AppContext {
     PackageInfo package;
     WindowIcon default_window_icon;  // the pixels stay where they lie in the executable
     const PageFiles* page_files = nullptr;
-    const shell::PermissionTable* permissions = nullptr;
 };
 
 // What the context takes from the settings (environment variables with built-in defaults).

@@ -54,9 +54,7 @@ void poll_once(GameStateMonitor& monitor) {
     if (!changed && !heartbeat) return;
 
     KLOG_INFO(kLogTarget, "Game state changed: connected={}, phase={}", payload.connected, phase_text(payload.phase));
-    // The shell's sink hands the event to the main loop and cannot fail here, so there is
-    // no failed send to report.
-    monitor.app.emit_text(kEvent, record::encode_record(payload));
+    if (monitor.emit) monitor.emit(kEvent, record::encode_record(payload));
     monitor.last_connected = payload.connected;
     monitor.last_phase = std::move(payload.phase);
     monitor.last_emit_time = now;
@@ -70,10 +68,10 @@ void poll_game_state(const std::shared_ptr<SharedMonitor>& monitor, std::stop_to
     }
 }
 
-TaskHandle start_game_state_monitor(AppHandle app) {
+TaskHandle start_game_state_monitor(EventEmitter emit) {
     KLOG_INFO(kLogTarget, "Starting game state monitor");
     auto monitor = std::make_shared<SharedMonitor>();
-    monitor->state.app = app;
+    monitor->state.emit = std::move(emit);
     monitor->state.last_emit_time = clock().now();
     monitor->state.on_connected = &reload_asset_lists;
     auto handle = Runtime::instance().spawn(

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/clock.h"
 #include "core/record/record_table.h"
 #include "core/runtime.h"
-#include "ipc/app_handle.h"
 #include "lcu/model/summoner.h"
 
 namespace kestrune::game_state_monitor {
@@ -27,8 +27,12 @@ struct GameStatePayload {
 // {"connected", "phase", "summoner"}, in this order; absent values are null.
 const record::RecordTable& record_table(const GameStatePayload*);
 
+// Where the monitor's events go: an event name and its payload's JSON text. The program binds
+// it to the page's events; sending cannot fail, the page's sink only queues the event.
+using EventEmitter = std::function<void(std::string_view name, std::string payload_json)>;
+
 struct GameStateMonitor {
-    AppHandle app;
+    EventEmitter emit;  // none: the events are dropped
     std::optional<std::string> last_phase;
     bool last_connected = false;
     Clock::time_point last_emit_time = clock().now();
@@ -50,7 +54,7 @@ void poll_once(GameStateMonitor& monitor);
 void poll_game_state(const std::shared_ptr<SharedMonitor>& monitor, std::stop_token stop);
 
 // Creates the state (last emit time = now) and starts the polling task; gives its handle.
-TaskHandle start_game_state_monitor(AppHandle app);
+TaskHandle start_game_state_monitor(EventEmitter emit);
 
 }  // namespace kestrune::game_state_monitor
 

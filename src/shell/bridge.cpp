@@ -13,6 +13,8 @@
 #include "core/text.h"
 #include "ipc/args.h"
 #include "ipc/events.h"
+#include "shell/bridge_script.h"
+#include "shell/gobject_ptr.h"
 #include "shell/message_reader.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
@@ -29,89 +31,19 @@ std::string random_token() {
     return token;
 }
 
-// Runs at document start in every frame. First, in any frame, it puts a bound check on the
-// handler type's own postMessage: WebKit drops a message nested a few ten thousand levels deep
-// without a word (the call would never settle), ends the web process while copying one a little
-// less deep, and copies a huge one whole. Such a message is refused with the text the native
-// side gives, after a walk with a stack of its own, whatever frame or realm the call comes from.
-//
-// Then, in the top frame on the page's own origin only, it defines the shell's globals and binds
-// the bridge to a token that only this frame knows, so messages from any other frame or origin
-// carry none and are refused.
-//
-// Events: the page installs its dispatcher as `dispatch`, and that asks the shell for the
-// events it holds; the shell delivers every event through `deliver`, which passes it on once
-// a dispatcher is there and never gives the same event (by its seq, per name) twice.
+// The bridge's script (bridge.js) called with the shell's values: it bounds every frame's
+// messages and binds the top frame of the page's own origin to the token.
 std::string bridge_script(const std::string& token) {
-    return fmt::format(R"JS((function () {{
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var ipc = handlers && handlers.ipc;
-  if (!ipc) return;
-  function refusal(message) {{
-    var stack = [[message, 1]], units = 0;
-    while (stack.length > 0) {{
-      var top = stack.pop(), v = top[0], depth = top[1];
-      if (++units > {max_bytes}) return '{too_large}';
-      if (typeof v === 'string') {{
-        units += v.length;
-        if (units > {max_bytes}) return '{too_large}';
-        continue;
-      }}
-      if (v === null || typeof v !== 'object') continue;
-      if (depth > {max_depth}) return '{too_deep}';
-      for (var key in v) {{
-        if (!Object.prototype.hasOwnProperty.call(v, key)) continue;
-        units += key.length;
-        stack.push([v[key], depth + 1]);
-      }}
-    }}
-    return null;
-  }}
-  var proto = Object.getPrototypeOf(ipc), unchecked = proto && proto.postMessage;
-  if (typeof unchecked !== 'function') return;
-  Object.defineProperty(proto, 'postMessage', {{
-    value: function (message) {{
-      var refused = refusal(message);
-      if (refused !== null) return Promise.reject(new Error(refused));
-      return unchecked.call(this, message);
-    }},
-    writable: false, configurable: false
-  }});
-
-  if (window.top !== window || location.protocol !== '{scheme}:' || location.host !== 'localhost') return;
-  var globals = window.__KESTRUNE__ = {{ assetBaseUrl: '{asset}' }};
-  var post = proto.postMessage.bind(ipc);
-  Object.defineProperty(ipc, 'postMessage', {{
-    value: function (message) {{ return post({{ token: '{token}', message: message }}); }},
-    writable: false, configurable: false
-  }});
-  // The handler's script object is only a wrapper: once nothing holds it, the collector may
-  // drop it, and the next look-up makes a fresh one without the token. Holding it here keeps
-  // this one, and with it the bridge, for the page's whole life.
-  Object.defineProperty(globals, 'ipc', {{ value: ipc, writable: false, configurable: false }});
-  var dispatcher;
-  var seen = Object.create(null);
-  Object.defineProperty(globals, 'dispatch', {{
-    get: function () {{ return dispatcher; }},
-    set: function (fn) {{
-      var fresh = typeof fn === 'function' && fn !== dispatcher;
-      dispatcher = fn;
-      if (fresh) post({{ token: '{token}', listening: true }}).then(null, function () {{}});
-    }},
-    enumerable: true, configurable: false
-  }});
-  Object.defineProperty(globals, 'deliver', {{
-    value: function (seq, name, text) {{
-      if (typeof dispatcher !== 'function' || (seen[name] || 0) >= seq) return;
-      seen[name] = seq;
-      dispatcher(name, text);
-    }},
-    writable: false, configurable: false
-  }});
-}})();)JS",
-                       fmt::arg("scheme", kPageScheme), fmt::arg("asset", kAssetBaseUrl), fmt::arg("token", token),
-                       fmt::arg("max_bytes", kMaxMessageBytes), fmt::arg("max_depth", kMaxMessageDepth),
-                       fmt::arg("too_large", message_too_large_text()), fmt::arg("too_deep", message_too_deep_text()));
+    const ipc::Json options = {
+        {"scheme", kPageScheme},
+        {"assetBaseUrl", kAssetBaseUrl},
+        {"token", token},
+        {"maxBytes", kMaxMessageBytes},
+        {"maxDepth", kMaxMessageDepth},
+        {"tooLarge", message_too_large_text()},
+        {"tooDeep", message_too_deep_text()},
+    };
+    return fmt::format("{}({});", kBridgeScript, options.dump());
 }
 
 std::string js_string(const std::string& text) {
@@ -130,31 +62,32 @@ void deliver_event(App::Impl& impl, const ipc::EventHold::Event& event) {
 }
 
 // A reply kept until the answer arrives; the reply string is built in the message's context.
+// The copies of the answer's callback share one; its references are given back on the main
+// loop once the answer is sent, never by whichever thread drops the last copy.
 struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* js_context;
+    GObjectPtr<WebKitScriptMessageReply> reply;
+    GObjectPtr<JSCContext> js_context;
 };
 
-void send_reply(const PendingReply& pending, const Result<std::string>& result) {
+void send_reply(PendingReply& pending, const Result<std::string>& result) {
     if (result) {
-        JSCValue* value = jsc_value_new_string(pending.js_context, result->c_str());
-        webkit_script_message_reply_return_value(pending.reply, value);
-        g_object_unref(value);
+        const GObjectPtr<JSCValue> value(jsc_value_new_string(pending.js_context.get(), result->c_str()));
+        webkit_script_message_reply_return_value(pending.reply.get(), value.get());
     } else {
-        webkit_script_message_reply_return_error_message(pending.reply, result.error().c_str());
+        webkit_script_message_reply_return_error_message(pending.reply.get(), result.error().c_str());
     }
-    webkit_script_message_reply_unref(pending.reply);
-    g_object_unref(pending.js_context);
+    pending.reply.reset();
+    pending.js_context.reset();
 }
 
 // An answer given on the main loop (a read of memory, a refusal) goes back at once; one from
 // a worker is handed to the main loop first.
-void answer_on_ui(PendingReply pending, Result<std::string> result) {
+void answer_on_ui(const std::shared_ptr<PendingReply>& pending, Result<std::string> result) {
     if (on_ui_thread()) {
-        send_reply(pending, result);
+        send_reply(*pending, result);
         return;
     }
-    post_to_ui([pending, result = std::move(result)] { send_reply(pending, result); });
+    post_to_ui([pending, result = std::move(result)] { send_reply(*pending, result); });
 }
 
 // The JSON of a script value, or a discarded value when it has none or it does not parse:
@@ -172,10 +105,8 @@ ipc::Json json_of(JSCValue* value) {
 ipc::Json member_json(JSCValue* object, const char* name) {
     if (!jsc_value_is_object(object) || !jsc_value_object_has_property(object, name))
         return ipc::Json::value_t::discarded;
-    JSCValue* member = jsc_value_object_get_property(object, name);
-    ipc::Json json = json_of(member);
-    g_object_unref(member);
-    return json;
+    const GObjectPtr<JSCValue> member(jsc_value_object_get_property(object, name));
+    return json_of(member.get());
 }
 
 // The page's own message whose whole has no JSON form: names the argument that has none, so
@@ -185,18 +116,17 @@ std::string malformed_message_error(JSCValue* message) {
     const ipc::Json cmd = member_json(message, "cmd");
     if (!cmd.is_string()) return fmt::format("a bridge message needs a text `cmd`; {}", kReason);
     const auto& name = cmd.get_ref<const std::string&>();
-    JSCValue* args = jsc_value_is_object(message) && jsc_value_object_has_property(message, "args")
-                         ? jsc_value_object_get_property(message, "args")
-                         : nullptr;
+    const GObjectPtr<JSCValue> args(jsc_value_is_object(message) && jsc_value_object_has_property(message, "args")
+                                        ? jsc_value_object_get_property(message, "args")
+                                        : nullptr);
     std::string key;
-    if (args && jsc_value_is_object(args)) {
-        if (gchar** keys = jsc_value_object_enumerate_properties(args)) {
+    if (args && jsc_value_is_object(args.get())) {
+        if (gchar** keys = jsc_value_object_enumerate_properties(args.get())) {
             for (gchar** k = keys; *k && key.empty(); ++k)
-                if (member_json(args, *k).is_discarded()) key = *k;
+                if (member_json(args.get(), *k).is_discarded()) key = *k;
             g_strfreev(keys);
         }
     }
-    if (args) g_object_unref(args);
     // Keys are the page's own texts; a key that is itself unreadable is named by its form.
     if (key.empty() || key.size() > 64 || !text::is_valid_utf8(key)) key = "args";
     return ipc::invalid_args(key, name, kReason);
@@ -222,9 +152,8 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
         const ipc::Json token = member_json(value, "token");
         if (token.is_string() && token.get_ref<const std::string&>() == impl.bridge_token &&
             is_page_uri(webkit_web_view_get_uri(impl.view))) {
-            JSCValue* message = jsc_value_object_get_property(value, "message");
-            const std::string error = malformed_message_error(message);
-            g_object_unref(message);
+            const GObjectPtr<JSCValue> message(jsc_value_object_get_property(value, "message"));
+            const std::string error = malformed_message_error(message.get());
             KLOG_WARN(kLogTarget, "Refused a malformed bridge message from the page: {}", error);
             responder.answer(fail(error));
             return;
@@ -257,7 +186,7 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
 
     if (name.starts_with("plugin:")) {
         const Caller caller{kWindowLabel, kWindowLabel, Origin::Local};
-        auto scope = impl.context.permissions->authorize(name, caller);
+        auto scope = impl.permissions->authorize(name, caller);
         if (!scope) {
             responder.answer(fail(scope.error()));
             return;
@@ -272,8 +201,8 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-    PendingReply pending{webkit_script_message_reply_ref(reply),
-                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    auto pending = std::make_shared<PendingReply>(PendingReply{
+        GObjectPtr<WebKitScriptMessageReply>::ref(reply), GObjectPtr<JSCContext>::ref(jsc_value_get_context(value))});
     ipc::Responder responder([pending](Result<std::string> r) { answer_on_ui(pending, std::move(r)); });
     // The boundary to the page: no exception leaves it; the call is rejected instead.
     try {
@@ -297,11 +226,10 @@ bool is_page_uri(const char* uri) {
 void install_bridge(App::Impl& impl) {
     impl.bridge_token = random_token();
     impl.content_manager = webkit_user_content_manager_new();
-    WebKitUserScript* script =
+    const GObjectPtr<WebKitUserScript> script(
         webkit_user_script_new(bridge_script(impl.bridge_token).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(impl.content_manager, script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(impl.content_manager, script.get());
     g_signal_connect(impl.content_manager, "script-message-with-reply-received::ipc", G_CALLBACK(on_message), &impl);
     webkit_user_content_manager_register_script_message_handler_with_reply(impl.content_manager, "ipc", nullptr);
 }

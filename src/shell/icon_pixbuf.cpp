@@ -1,5 +1,7 @@
 #include "shell/icon_pixbuf.h"
 
+#include "shell/gobject_ptr.h"
+
 namespace kestrune::shell {
 
 GdkPixbuf* icon_pixbuf(const context::WindowIcon& icon) {
@@ -9,11 +11,8 @@ GdkPixbuf* icon_pixbuf(const context::WindowIcon& icon) {
     }
     // Static bytes: GDK reads them in place and, being told they are read-only, copies only
     // if something asks to write (the pixels lie in read-only memory).
-    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
-    g_bytes_unref(bytes);
-    return pixbuf;
+    const GObjectPtr<GBytes> bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+    return gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
 }
 
 }  // namespace kestrune::shell

@@ -9,6 +9,7 @@
 
 #include "context/page_resolver.h"
 #include "core/runtime.h"
+#include "shell/gobject_ptr.h"
 #include "shell/shell_impl.h"
 #include "shell/ui_thread.h"
 
@@ -25,11 +26,12 @@ const char* reason_phrase(int status) {
 }
 
 // Main thread. WebKit needs the content type on the response and as a header.
-void finish(WebKitURISchemeRequest* request, const SchemeResponse& r) {
-    GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(r.status), reason_phrase(r.status));
+void finish(WebKitURISchemeRequest* request, const ipc::SchemeResponse& r) {
+    const GObjectPtr<GBytes> bytes(g_bytes_new(r.body.data(), r.body.size()));
+    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(r.body.size())));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(r.status), reason_phrase(r.status));
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     bool has_type = false;
     for (const auto& [name, value] : r.headers) {
@@ -37,43 +39,36 @@ void finish(WebKitURISchemeRequest* request, const SchemeResponse& r) {
         has_type = has_type || g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0;
     }
     if (!r.content_type.empty()) {
-        webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
+        webkit_uri_scheme_response_set_content_type(response.get(), r.content_type.c_str());
         if (!has_type) soup_message_headers_append(headers, "Content-Type", r.content_type.c_str());
     }
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// A responder that may be called from any thread and finishes the request once.
-SchemeResponder once_responder(WebKitURISchemeRequest* request) {
+// A responder that may be called from any thread and finishes the request once. The request's
+// reference moves to the main loop with the answer, so it is given back there, never by the
+// thread that drops the responder.
+ipc::SchemeResponder once_responder(WebKitURISchemeRequest* request) {
     struct Pending {
-        WebKitURISchemeRequest* request;
+        GObjectPtr<WebKitURISchemeRequest> request;
         std::atomic<bool> answered{false};
         ~Pending() {
             // Dropped unanswered: still finish it, so the view does not wait for ever.
             if (!answered.exchange(true)) {
-                WebKitURISchemeRequest* r = request;
-                post_to_ui([r] {
-                    SchemeResponse failed;
+                post_to_ui([r = std::move(request)] {
+                    ipc::SchemeResponse failed;
                     failed.status = 500;
-                    finish(r, failed);
-                    g_object_unref(r);
+                    finish(r.get(), failed);
                 });
             }
         }
     };
     auto pending = std::make_shared<Pending>();
-    pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
-    return [pending](SchemeResponse response) {
+    pending->request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
+    return [pending](ipc::SchemeResponse response) {
         if (pending->answered.exchange(true)) return;
-        WebKitURISchemeRequest* r = pending->request;
-        post_to_ui([r, response = std::move(response)] {
-            finish(r, response);
-            g_object_unref(r);
-        });
+        post_to_ui([r = std::move(pending->request), response = std::move(response)] { finish(r.get(), response); });
     };
 }
 
@@ -93,10 +88,10 @@ std::string request_path(WebKitURISchemeRequest* request) {
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
-    SchemeResponder respond = once_responder(request);
+    ipc::SchemeResponder respond = once_responder(request);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     if (!is_page_uri(uri)) {
-        SchemeResponse missing;
+        ipc::SchemeResponse missing;
         missing.status = 404;
         respond(std::move(missing));
         return;
@@ -106,7 +101,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     // Decompressing a large script takes a while: do it off the main loop, on a lane of its own
     // so that image fetches waiting on a slow client never hold the page back.
     Runtime::instance().spawn_detached(Lane::Page, [files, path, respond](std::stop_token) {
-        SchemeResponse r;
+        ipc::SchemeResponse r;
         r.headers.emplace_back("Content-Security-Policy", kContentSecurityPolicy);
         auto found = files ? context::resolve_page_file(*files, path) : std::nullopt;
         if (!found) {
@@ -121,7 +116,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void on_custom_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto& handler = *static_cast<SchemeHandler*>(data);
+    auto& handler = *static_cast<ipc::SchemeHandler*>(data);
     handler(request_path(request), once_responder(request));
 }
 

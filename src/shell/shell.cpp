@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "ipc/events.h"
+#include "shell/gobject_ptr.h"
 #include "shell/icon_pixbuf.h"
 #include "shell/resize_edges.h"
 #include "shell/shell_impl.h"
@@ -65,7 +66,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     const bool link = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
                       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     if (link && is_user_click(action) && impl.plugins.count(Plugin::Opener)) {
-        const auto& globals = impl.context.permissions->global_scopes();
+        const auto& globals = impl.permissions->global_scopes();
         if (auto opener = globals.find("opener"); opener != globals.end()) {
             if (auto opened = open_with_system(u, opener->second); !opened) {
                 KLOG_WARN(kLogTarget, "{}", opened.error());
@@ -152,10 +153,9 @@ gboolean on_edge_motion(GtkWidget* band, GdkEventMotion* event, gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
     GdkWindow* window = gtk_widget_get_window(band);
     if (!window) return FALSE;
-    GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(band),
-                                                 resize_cursor_name(edge_of(impl, band, event->x, event->y)));
-    gdk_window_set_cursor(window, cursor);  // the window keeps its own reference
-    if (cursor) g_object_unref(cursor);
+    const GObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(
+        gtk_widget_get_display(band), resize_cursor_name(edge_of(impl, band, event->x, event->y))));
+    gdk_window_set_cursor(window, cursor.get());  // the window keeps its own reference
     return TRUE;
 }
 
@@ -216,13 +216,12 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, impl.context.product_name.c_str());
+    const GObjectPtr<WebKitApplicationInfo> info(webkit_application_info_new());
+    webkit_application_info_set_name(info.get(), impl.context.product_name.c_str());
     const auto& v = impl.context.package.version;
-    webkit_application_info_set_version(info, static_cast<guint64>(v.major), static_cast<guint64>(v.minor),
+    webkit_application_info_set_version(info.get(), static_cast<guint64>(v.major), static_cast<guint64>(v.minor),
                                         static_cast<guint64>(v.patch));
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), &impl);
     KLOG_INFO(kLogTarget, "Automation session started");
 }
@@ -244,9 +243,8 @@ void build_window(App::Impl& impl) {
     gtk_window_set_skip_taskbar_hint(window, w.skip_taskbar);
     gtk_window_set_accept_focus(window, w.focusable);
     gtk_window_set_focus_on_map(window, w.focus);
-    if (GdkPixbuf* icon = icon_pixbuf(impl.context.default_window_icon)) {
-        gtk_window_set_icon(window, icon);  // the window keeps its own reference
-        g_object_unref(icon);
+    if (const GObjectPtr<GdkPixbuf> icon{icon_pixbuf(impl.context.default_window_icon)}) {
+        gtk_window_set_icon(window, icon.get());  // the window keeps its own reference
     } else {
         KLOG_WARN(kLogTarget, "The window icon does not match its size; the window shows none");
     }
@@ -267,7 +265,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
         KLOG_DEBUG(kLogTarget, "No context menu outside a text field");
         return TRUE;
     }
-    std::vector<WebKitContextMenuItem*> keep;
+    std::vector<GObjectPtr<WebKitContextMenuItem>> keep;
     for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
         switch (webkit_context_menu_item_get_stock_action(item)) {
@@ -277,16 +275,13 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
             case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
             case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
             case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-                keep.push_back(WEBKIT_CONTEXT_MENU_ITEM(g_object_ref(item)));
+                keep.push_back(GObjectPtr<WebKitContextMenuItem>::ref(item));
                 break;
             default: break;
         }
     }
     webkit_context_menu_remove_all(menu);
-    for (auto* item : keep) {
-        webkit_context_menu_append(menu, item);
-        g_object_unref(item);
-    }
+    for (const auto& item : keep) webkit_context_menu_append(menu, item.get());
     return keep.empty() ? TRUE : FALSE;
 }
 
@@ -383,7 +378,7 @@ ShellBuilder& ShellBuilder::plugin(Plugin plugin) {
     return *this;
 }
 
-ShellBuilder& ShellBuilder::register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler) {
+ShellBuilder& ShellBuilder::register_asynchronous_uri_scheme(std::string scheme, ipc::SchemeHandler handler) {
     schemes_.emplace_back(std::move(scheme), std::move(handler));
     return *this;
 }
@@ -405,11 +400,12 @@ ShellBuilder& ShellBuilder::setup(SetupHook hook) {
 
 Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, ShellOptions options,
                                                  std::vector<std::string> argv) {
-    if (!context.permissions || !context.page_files) return fail("the application context is incomplete");
+    if (!context.page_files) return fail("the application context is incomplete");
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
     auto impl = std::make_unique<App::Impl>();
     impl->context = std::move(context);
+    impl->permissions = &main_window_permissions();
     impl->options = options;
     impl->plugins = std::move(plugins_);
     impl->schemes = std::move(schemes_);

@@ -14,7 +14,7 @@
 #include "core/result.h"
 #include "ipc/app_handle.h"
 #include "ipc/invocation.h"
-#include "shell/scheme_response.h"
+#include "ipc/scheme_response.h"
 
 namespace kestrune::shell {
 
@@ -52,7 +52,7 @@ class ShellBuilder {
 public:
     ShellBuilder& plugin(Plugin plugin);
     // Requests of `scheme` go to the handler on the main thread, which answers later.
-    ShellBuilder& register_asynchronous_uri_scheme(std::string scheme, SchemeHandler handler);
+    ShellBuilder& register_asynchronous_uri_scheme(std::string scheme, ipc::SchemeHandler handler);
     ShellBuilder& manage(AppState& state);
     ShellBuilder& invoke_handler(InvokeHandler handler);
     ShellBuilder& setup(SetupHook hook);
@@ -63,7 +63,7 @@ public:
 
 private:
     std::set<Plugin> plugins_;
-    std::vector<std::pair<std::string, SchemeHandler>> schemes_;
+    std::vector<std::pair<std::string, ipc::SchemeHandler>> schemes_;
     AppState* state_ = nullptr;
     InvokeHandler invoke_;
     SetupHook setup_;

@@ -40,9 +40,10 @@ struct LastPress {
 
 struct App::Impl {
     context::AppContext context;
+    const PermissionTable* permissions = nullptr;  // window "main"'s grants of the shell's operations
     ShellOptions options;
     std::set<Plugin> plugins;
-    std::vector<std::pair<std::string, SchemeHandler>> schemes;
+    std::vector<std::pair<std::string, ipc::SchemeHandler>> schemes;
     AppState* state = nullptr;
     InvokeHandler invoke;
     SetupHook setup;

@@ -18,7 +18,7 @@ namespace {
 
 struct Recorded {
     std::vector<AssetTarget> fetches;
-    std::vector<shell::SchemeResponse> answers;
+    std::vector<ipc::SchemeResponse> answers;
     std::thread::id answer_thread;
 };
 
@@ -31,7 +31,7 @@ Recorded request(const std::string& path) {
     auto promise = std::make_shared<std::promise<void>>(std::move(done));
     handle_asset_request(
         path,
-        [rec, mutex, promise](shell::SchemeResponse r) {
+        [rec, mutex, promise](ipc::SchemeResponse r) {
             std::lock_guard lock(*mutex);
             rec->answers.push_back(std::move(r));
             rec->answer_thread = std::this_thread::get_id();
@@ -111,10 +111,10 @@ TEST(AssetRequest, AFetchIsAnsweredFromTheAssetLaneNotTheCaller) {
 }
 
 TEST(AssetRequest, TheBuiltInFetchAnswers404UntilTheClientSuppliesImages) {
-    std::promise<shell::SchemeResponse> p;
+    std::promise<ipc::SchemeResponse> p;
     auto f = p.get_future();
-    auto shared = std::make_shared<std::promise<shell::SchemeResponse>>(std::move(p));
-    handle_asset_request("/champion/1", [shared](shell::SchemeResponse r) { shared->set_value(std::move(r)); });
+    auto shared = std::make_shared<std::promise<ipc::SchemeResponse>>(std::move(p));
+    handle_asset_request("/champion/1", [shared](ipc::SchemeResponse r) { shared->set_value(std::move(r)); });
     ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(f.get().status, 404);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,10 +30,11 @@ struct LogRow {
 };
 using LogTable = std::vector<LogRow>;
 
-// The rows written by the automation's own files, in order.
-inline LogTable automation_rows(const LogCapture& log) {
-    static constexpr std::array<std::string_view, 5> kFiles{
-        "task_registry.cpp", "automation_system.cpp", "start_match.cpp", "accept_match.cpp", "champion_select.cpp"};
+inline constexpr std::array<std::string_view, 5> kAutomationFiles{
+    "task_registry.cpp", "automation_system.cpp", "start_match.cpp", "accept_match.cpp", "champion_select.cpp"};
+
+// The rows written by the automation's own files (or by `files` of them), in order.
+inline LogTable automation_rows(const LogCapture& log, std::span<const std::string_view> files = kAutomationFiles) {
     LogTable rows;
     for (std::string line : log.all()) {
         if (line.ends_with('\n')) line.pop_back();
@@ -42,7 +44,7 @@ inline LogTable automation_rows(const LogCapture& log) {
         const auto close = line.find("] ", file_at);
         if (level_at == 0 || file_at == 0 || close == std::string::npos) continue;
         const std::string file = line.substr(file_at, line.rfind(':', close) - file_at);
-        if (std::ranges::find(kFiles, file) == kFiles.end()) continue;
+        if (std::ranges::find(files, file) == files.end()) continue;
         rows.push_back({line.substr(level_at, file_at - 1 - level_at), line.substr(close + 2)});
     }
     return rows;

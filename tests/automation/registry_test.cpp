@@ -7,6 +7,7 @@
 #include "automation/automation_fixture.h"
 #include "automation/task_registry.h"
 #include "command/command_call.h"
+#include "lcu/api/phase.h"
 
 namespace kestrune::automation {
 namespace {
@@ -48,6 +49,11 @@ protected:
     bool seen(std::string_view method, std::string_view path, std::size_t n = 1) {
         return test::eventually([&] { return count(method, path) >= n; });
     }
+    // A task's phase read has stored `phase`. The client logs a request before it answers,
+    // so a request seen may still read a phase set after it, and be stored after the clock moves.
+    static bool phase_stored(std::string_view phase) {
+        return test::eventually([&] { return lcu::api::phase_cache().get() == phase; });
+    }
 };
 
 TEST_F(Registry, StartUpStartsTheTasksWhoseSwitchIsOnInTheirOrder) {
@@ -61,12 +67,11 @@ TEST_F(Registry, StartUpStartsTheTasksWhoseSwitchIsOnInTheirOrder) {
     EXPECT_TRUE(manager().has_task("accept_match"));
     EXPECT_FALSE(manager().has_task("ban_champion"));
     EXPECT_FALSE(manager().has_task("pick_champion"));
-    auto rows = test::automation_rows(log);
-    // The tasks' own lines come in at any point; only the start-up's order is fixed.
-    std::erase_if(rows, [](const LogRow& r) {
-        return r.message.starts_with("Task '") ||
-               (r.message.starts_with("Starting ") && !r.message.starts_with("Starting automation task"));
-    });
+    // The tasks' own lines (their bodies' and the registry's from their threads) come in at
+    // any point; only the start-up's order is fixed.
+    constexpr std::array<std::string_view, 2> kStartUpFiles{"automation_system.cpp", "task_registry.cpp"};
+    auto rows = test::automation_rows(log, kStartUpFiles);
+    std::erase_if(rows, [](const LogRow& r) { return r.message.starts_with("Task '"); });
     const LogTable expected{
         {"INFO", "========== Starting Automation System =========="},
         {"INFO", "Initializing automation tasks"},
@@ -158,7 +163,7 @@ TEST_F(Registry, TheAcceptGoesOutWithinOneTickOfTheNewPhaseBeingRead) {
     client().set_phase("Lobby");
     start_automation_system(store());
     put(kAcceptSwitch, Value(true));
-    ASSERT_TRUE(seen("GET", kPhasePath));
+    ASSERT_TRUE(phase_stored("Lobby"));  // before the clock moves: its 2 seconds count from now
     client().set_phase("ReadyCheck");
     EXPECT_EQ(count("POST", kAcceptPath), 0u);
     // The phase cache's 2 seconds, then one tick: the ticks of the burst read the fresh phase.

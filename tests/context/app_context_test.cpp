@@ -8,7 +8,6 @@
 
 #include "context/app_context.h"
 #include "context/page_files.h"
-#include "shell/permissions.h"
 
 namespace kestrune::context {
 namespace {
@@ -57,7 +56,6 @@ TEST(AppContext, CarriesTheIdentityWindowAndUpdaterValues) {
     EXPECT_EQ(ctx->build.dev_url.port, 1420);
     EXPECT_EQ(ctx->build.dev_url.path, "/");
     EXPECT_EQ(ctx->page_files, &page_files());
-    EXPECT_EQ(ctx->permissions, &shell::main_window_permissions());
 
     ASSERT_EQ(ctx->plugins.size(), 1u);
     const auto& updater = ctx->plugins.at("updater");

@@ -10,7 +10,6 @@
 #include <mutex>
 
 #include "core/record/codec.h"
-#include "ipc/events.h"
 #include "lcu/api/asset.h"
 #include "lcu/api/asset_reload.h"
 #include "lcu/api/client_fixture.h"
@@ -31,14 +30,13 @@ constexpr const char* kBob = R"({"gameName":"Bob","tagLine":"2","summonerLevel":
 // Collects the events the monitor sends.
 class Events {
 public:
-    Events() {
-        ipc::set_event_sink([this](std::string name, std::string payload) {
+    EventEmitter emitter() {
+        return [this](std::string_view name, std::string payload) {
             std::lock_guard lock(mutex_);
-            events_.push_back(name + " " + payload);
+            events_.push_back(std::string(name) + " " + payload);
             changed_.notify_all();
-        });
+        };
     }
-    ~Events() { ipc::set_event_sink(nullptr); }
 
     std::vector<std::string> take() {
         std::lock_guard lock(mutex_);
@@ -67,6 +65,7 @@ protected:
         ClientTest::SetUp();
         client().set_document(kSummonerPath, kAlice);
         client().set_phase("Lobby");
+        monitor.emit = events.emitter();
         monitor.on_connected = [this] { ++connected_polls; };
     }
 
@@ -191,7 +190,7 @@ TEST_F(Monitor, TheLoopPollsAtOnceThenEveryTwoSecondsAndLoadsTheListsOnceConnect
     client().set_document("lol-game-data/assets/v1/summoner-spells.json", R"([{"id":4,"iconPath":"/s.png"}])");
 
     LogCapture log;
-    auto handle = start_game_state_monitor(AppHandle{});
+    auto handle = start_game_state_monitor(events.emitter());
     // Both start lines, in this order, by the time the start has returned.
     const auto lines = log.all();
     const auto at = [&](std::string_view part) {

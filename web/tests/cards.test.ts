@@ -244,6 +244,27 @@ describe('RecordCard', () => {
     expect(mountIn(RecordCard, { games: empty }).findAll('.player-avatar')).toHaveLength(0)
   })
 
+  it('a picture that fails to load shows the placeholder', async () => {
+    const wrapper = mountIn(RecordCard, { games: withDetail() })
+    const pictures = [wrapper.findAll('.items img')[1], wrapper.findAll('.player-avatar img')[0]]
+    for (const img of pictures) {
+      await img.trigger('error')
+      expect(img.attributes('src')).toBe(placeholderImage)
+    }
+  })
+
+  it("hovering a player shows that player's name until the pointer leaves", async () => {
+    const wrapper = mountIn(RecordCard, { games: withDetail() }, darkTheme)
+    const popoverText = () => document.body.querySelector('.n-popover')?.textContent?.trim() ?? null
+    expect(popoverText()).toBeNull()
+    const button = wrapper.findAll('.players button')[3]
+    await button.trigger('mouseenter')
+    await vi.waitFor(() => expect(popoverText()).toBe('Me#T'))
+    await button.trigger('mouseleave')
+    await vi.waitFor(() => expect(popoverText()).toBeNull())
+    wrapper.unmount()
+  })
+
   it('clicking a player opens their record with a new time', async () => {
     const wrapper = mountIn(RecordCard, { games: withDetail() })
     await wrapper.findAll('.players button')[3].trigger('click')

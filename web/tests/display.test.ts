@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import { isReactive } from 'vue'
 import { router } from '@/router'
 import {
   assistsColor,
@@ -104,6 +105,9 @@ describe('gameModes', () => {
       { label: '单双排', value: 420, key: 420 },
       { label: '匹配', value: 430, key: 430 },
     ])
+    // Read-only data shared by every view: plain frozen entries, never deep proxies.
+    expect(isReactive(gameModes.value)).toBe(false)
+    expect(gameModes.value.every((entry) => Object.isFrozen(entry) && !isReactive(entry))).toBe(true)
   })
 })
 

@@ -25,10 +25,10 @@ protected:
     }
 
     // The scheme's answer for `path`, waited for.
-    static shell::SchemeResponse scheme(const std::string& path) {
-        auto promise = std::make_shared<std::promise<shell::SchemeResponse>>();
+    static ipc::SchemeResponse scheme(const std::string& path) {
+        auto promise = std::make_shared<std::promise<ipc::SchemeResponse>>();
         auto answer = promise->get_future();
-        asset::handle_asset_request(path, [promise](shell::SchemeResponse r) { promise->set_value(std::move(r)); });
+        asset::handle_asset_request(path, [promise](ipc::SchemeResponse r) { promise->set_value(std::move(r)); });
         return answer.get();
     }
 };

@@ -1,4 +1,5 @@
-// One typed function per native command, so the bridge is called from here only.
+// Typed functions for the settings, game-data, player-record and tag-rule commands; each is
+// one `call` of the command map (commands.ts).
 import { call, type PlayerName } from './commands'
 import type {
   ChampionOption,

@@ -2,7 +2,7 @@
 // stored wrapped as {"value": …} and read in both that and the plain form, as the
 // automation tasks read them.
 import { defineStore } from 'pinia'
-import { ref } from 'vue'
+import { ref, shallowRef } from 'vue'
 import { getChampionOptions, putConfig, readConfig } from '@/api/ipc'
 import type { ChampionOption, Wrapped } from '@/api/types'
 
@@ -69,7 +69,8 @@ export function withoutChampion(list: number[], id: number): number[] {
 
 export const useAutomationStore = defineStore('automation', () => {
   const defaults = automationDefaults()
-  const championOptions = ref(defaults.championOptions)
+  // A read-only list of some hundred and seventy entries: no deep reactivity over it.
+  const championOptions = shallowRef(defaults.championOptions)
   const switches = ref(defaults.switches)
   const lists = ref(defaults.lists)
   let latestLoad = 0

@@ -2,19 +2,19 @@
 // champion options. Each fetch asks the backend again (there is no cache) and
 // rejects with the error text, so that the caller decides what to show.
 import { defineStore } from 'pinia'
-import { ref } from 'vue'
+import { shallowRef } from 'vue'
 import { getChampionOptions, getGameModes } from '@/api/ipc'
 import type { ChampionOption } from '@/api/types'
-import { gameModes, type GameModeEntry } from '@/utils/display'
+import { gameModeEntries, gameModes, type GameModeEntry } from '@/utils/display'
 
 export const useGameDataStore = defineStore('gameData', () => {
   // The record pages read the same list through the display helpers.
   const modes = gameModes
-  const championOptions = ref<ChampionOption[]>([])
+  // Read-only lists: held whole, without deep reactivity.
+  const championOptions = shallowRef<ChampionOption[]>([])
 
-  async function fetchGameModes(): Promise<GameModeEntry[]> {
-    const options = await getGameModes()
-    modes.value = options.map((option) => ({ ...option, key: option.value }))
+  async function fetchGameModes(): Promise<readonly GameModeEntry[]> {
+    modes.value = gameModeEntries(await getGameModes())
     return modes.value
   }
 

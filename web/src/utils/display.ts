@@ -1,6 +1,6 @@
 // Display helpers shared by the record and live-game pages: colour thresholds,
 // win rate, the shared game-mode list, navigation to a player and the images.
-import { ref } from 'vue'
+import { shallowRef } from 'vue'
 import { getGameModes } from '@/api/ipc'
 import { router } from '@/router'
 import iron from '@/assets/emblems/iron.png'
@@ -61,13 +61,18 @@ export function searchSummoner(name: string): Promise<unknown> {
 
 export type GameModeEntry = { label: string; value: number; key: number }
 
-export const gameModes = ref<GameModeEntry[]>([{ label: '全部', value: 0, key: 0 }])
+// Read-only game data is held once, as frozen plain entries: the views only read it.
+export const gameModes = shallowRef<readonly GameModeEntry[]>(Object.freeze([Object.freeze({ label: '全部', value: 0, key: 0 })]))
+
+/** The shared mode list for the given options: frozen entries keyed by their value. */
+export function gameModeEntries(options: readonly { label: string; value: number }[]): readonly GameModeEntry[] {
+  return Object.freeze(options.map((option) => Object.freeze({ ...option, key: option.value })))
+}
 
 /** Refills the shared mode list; a failure keeps what it had. Never rejects. */
 export async function loadGameModes(): Promise<void> {
   try {
-    const options = await getGameModes()
-    gameModes.value = options.map((option) => ({ ...option, key: option.value }))
+    gameModes.value = gameModeEntries(await getGameModes())
   } catch {
     // The list keeps its previous options.
   }

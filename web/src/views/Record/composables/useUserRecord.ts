@@ -1,4 +1,4 @@
-import { ref, toValue, type MaybeRefOrGetter } from 'vue'
+import { ref, shallowRef, toValue, type MaybeRefOrGetter } from 'vue'
 import {
   getPlatformNameByName,
   getRankByName,
@@ -25,16 +25,19 @@ export const SERVER_NOT_FOUND = '未找到对应的服务器名称'
 // Shown for a failed look-up whose error has no text of its own.
 export const LOOKUP_FAILED = '未找到该召唤师'
 
-/** The player panel's state and its load chain; `name` is the route's "name". */
+/**
+ * The player panel's state and its load chain; `name` is the route's "name". The answers are
+ * read-only and replaced whole, so they are held without deep reactivity.
+ */
 export function useUserRecord(name: MaybeRefOrGetter<PlayerName>) {
   const playerName = ref<PlayerName>('')
-  const summoner = ref(emptySummoner())
-  const rank = ref(emptyRank())
+  const summoner = shallowRef(emptySummoner())
+  const rank = shallowRef(emptyRank())
   const serverName = ref(UNKNOWN_SERVER)
-  const soloWinRate = ref(emptyWinRate())
-  const flexWinRate = ref(emptyWinRate())
-  const tags = ref<RankTag[]>([])
-  const recentData = ref(emptyRecentData())
+  const soloWinRate = shallowRef(emptyWinRate())
+  const flexWinRate = shallowRef(emptyWinRate())
+  const tags = shallowRef<RankTag[]>([])
+  const recentData = shallowRef(emptyRecentData())
   const modeLabel = ref('全部')
   // Set when the player cannot be found (unknown name, no client): the panel then shows
   // this text in place of a record, which would otherwise read as a player of zeros.

@@ -32,6 +32,8 @@ export function useSelfUpdate() {
       closeOnEsc: false,
     })
     try {
+      // The dialog's text stays fixed while the download runs, so the progress events
+      // (Started, Progress, Finished on the call's channel) are dropped here.
       await updater.downloadAndInstall(update, () => {})
       progress.content = '更新完成，正在重启...'
       await processControl.restart()
