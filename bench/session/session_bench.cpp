@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     analysis::Sources sources = analysis::client_sources();
     sources.get_config_value = [](std::string_view) { return config::Value(); };  // the default count
     sources.load_tag_configs = [] { return analysis::user_tag::default_tag_configs(); };
-    const analysis::EventEmitter emit = command::app_event_emitter(AppHandle{});
+    const analysis::EventEmitter emit = command::app_event_emitter(ipc::AppHandle{});
     client.add_rule(test::FakeRule::delay(delay_ms));
 
     const auto run = [&]() -> Figures {

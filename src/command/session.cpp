@@ -21,19 +21,19 @@ analysis::RunGate& session_gate() {
 }
 
 // One run over the game client, the settings store and the page's events.
-void session_data_task(AppHandle app) {
+void session_data_task(ipc::AppHandle app) {
     analysis::run_session_analysis(analysis::client_sources(), app_event_emitter(std::move(app)));
 }
 }  // namespace
 
-analysis::EventEmitter app_event_emitter(AppHandle app) {
+analysis::EventEmitter app_event_emitter(ipc::AppHandle app) {
     return [app](std::string_view name, std::string payload_json) -> Result<void> {
         app.emit_text(name, std::move(payload_json));
         return {};
     };
 }
 
-Result<void> get_session_data(AppHandle app) {
+Result<void> get_session_data(ipc::AppHandle app) {
     KLOG_INFO(kLogTarget, "get_session_data called");
     if (!session_gate().request()) return {};
     Runtime::instance().spawn_detached(Lane::Analysis, [app](std::stop_token) {

@@ -8,10 +8,10 @@
 namespace kestrune::command {
 
 // The analysis' events to every view of the page, through the application handle.
-[[nodiscard]] analysis::EventEmitter app_event_emitter(AppHandle app);
+[[nodiscard]] analysis::EventEmitter app_event_emitter(ipc::AppHandle app);
 
 // Starts a run on the analysis lane when none is going; a call during a run marks one
 // follow-up run instead (later calls fold into it). Nothing waits for the run.
-[[nodiscard]] Result<void> get_session_data(AppHandle app);
+[[nodiscard]] Result<void> get_session_data(ipc::AppHandle app);
 
 }  // namespace kestrune::command

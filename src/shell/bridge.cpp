@@ -195,7 +195,7 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
         return;
     }
 
-    ipc::Invocation invocation{name, std::move(args), AppHandle(impl.state), std::move(responder)};
+    ipc::Invocation invocation{name, std::move(args), ipc::AppHandle(impl.state), std::move(responder)};
     // Without a handler the responder, dropped unanswered, rejects the call.
     if (impl.invoke) impl.invoke(invocation);
 }

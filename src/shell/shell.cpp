@@ -383,7 +383,7 @@ ShellBuilder& ShellBuilder::register_asynchronous_uri_scheme(std::string scheme,
     return *this;
 }
 
-ShellBuilder& ShellBuilder::manage(AppState& state) {
+ShellBuilder& ShellBuilder::manage(state::AppState& state) {
     state_ = &state;
     return *this;
 }
@@ -434,7 +434,7 @@ Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, Sh
     if (impl->context.window.maximized) gtk_window_maximize(GTK_WINDOW(impl->window));
 
     std::unique_ptr<App> app(new App(std::move(impl)));
-    if (app->impl_->setup) TRY_VOID(app->impl_->setup(AppHandle(app->impl_->state)));
+    if (app->impl_->setup) TRY_VOID(app->impl_->setup(ipc::AppHandle(app->impl_->state)));
     return app;
 }
 
