@@ -17,6 +17,7 @@
 #include "analysis/session/session_analysis.h"
 #include "analysis/session/session_world.h"
 #include "analysis/user_tag/default_tag_configs.h"
+#include "command/session.h"
 #include "core/log.h"
 #include "ipc/events.h"
 #include "lcu/util/auth.h"
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
     ipc::set_event_sink([&](std::string, std::string) { ++events; });
     analysis::Sources sources = analysis::client_sources();
     sources.get_config_value = [](std::string_view) { return config::Value(); };  // the default count
-    sources.load_tag_configs = [] { return user_tag::default_tag_configs(); };
-    const analysis::EventEmitter emit = analysis::app_event_emitter(AppHandle{});
+    sources.load_tag_configs = [] { return analysis::user_tag::default_tag_configs(); };
+    const analysis::EventEmitter emit = command::app_event_emitter(ipc::AppHandle{});
     client.add_rule(test::FakeRule::delay(delay_ms));
 
     const auto run = [&]() -> Figures {

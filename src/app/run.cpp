@@ -38,13 +38,13 @@ int run_app(int argc, char** argv) {
     builder.register_asynchronous_uri_scheme("asset", [](std::string path, ipc::SchemeResponder respond) {
         asset::handle_asset_request(std::move(path), std::move(respond));
     });
-    static AppState state;
+    static state::AppState state;
     builder.manage(state);
     builder.invoke_handler([](ipc::Invocation& invocation) {
         if (!command::dispatch_command(invocation))
             invocation.responder.answer(fail(command::command_not_found(invocation.name)));
     });
-    builder.setup([](AppHandle app) { return setup_app(app); });
+    builder.setup([](ipc::AppHandle app) { return setup_app(app); });
 
     context::AppContext context =
         context::build_app_context_or_exit(context::UpdaterSettings::from_environment(), context::page_files());

@@ -11,16 +11,16 @@
 namespace kestrune::app {
 namespace {
 
-void start_startup_tasks(AppHandle, std::stop_token) {
+void start_startup_tasks(ipc::AppHandle, std::stop_token) {
     run_startup_tasks([] { automation::start_automation_system(); });
 }
 
-void start_monitor(AppHandle app, std::stop_token) {
+void start_monitor(ipc::AppHandle app, std::stop_token) {
     (void)game_state_monitor::start_game_state_monitor(
         [app](std::string_view name, std::string payload_json) { app.emit_text(name, std::move(payload_json)); });
 }
 
-void refresh_aram(AppHandle app, std::stop_token stop) { fandom::refresh_aram_balance_loop(app.state(), stop); }
+void refresh_aram(ipc::AppHandle app, std::stop_token stop) { fandom::refresh_aram_balance_loop(app.state(), stop); }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ std::span<const BackgroundTask> background_tasks() {
     return tasks;
 }
 
-Result<void> setup_app(AppHandle app, std::span<const BackgroundTask> tasks) {
+Result<void> setup_app(ipc::AppHandle app, std::span<const BackgroundTask> tasks) {
     for (const BackgroundTask& task : tasks) {
         auto start = task.start;
         Runtime::instance().spawn_detached(Lane::Loop, [start, app](std::stop_token stop) { start(app, stop); });
@@ -42,6 +42,6 @@ Result<void> setup_app(AppHandle app, std::span<const BackgroundTask> tasks) {
     return ok();
 }
 
-Result<void> setup_app(AppHandle app) { return setup_app(app, background_tasks()); }
+Result<void> setup_app(ipc::AppHandle app) { return setup_app(app, background_tasks()); }
 
 }  // namespace kestrune::app

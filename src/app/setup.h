@@ -12,7 +12,7 @@ namespace kestrune::app {
 
 struct BackgroundTask {
     std::string_view name;
-    void (*start)(AppHandle app, std::stop_token stop);
+    void (*start)(ipc::AppHandle app, std::stop_token stop);
 };
 
 // The background tasks, in the order they start; a new task adds its row here.
@@ -20,9 +20,9 @@ struct BackgroundTask {
 
 // Starts every background task as a detached task with its own copy of the handle, in order,
 // and reports success; it neither waits for them nor keeps a way to stop them.
-[[nodiscard]] Result<void> setup_app(AppHandle app);
+[[nodiscard]] Result<void> setup_app(ipc::AppHandle app);
 
 // The same over another list (tests).
-[[nodiscard]] Result<void> setup_app(AppHandle app, std::span<const BackgroundTask> tasks);
+[[nodiscard]] Result<void> setup_app(ipc::AppHandle app, std::span<const BackgroundTask> tasks);
 
 }  // namespace kestrune::app

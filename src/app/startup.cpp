@@ -13,7 +13,7 @@
 namespace kestrune::app {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app";
+constexpr const char* kLogTarget = "kestrune_app";
 
 const char* error_kind(int code) {
     switch (code) {
@@ -40,16 +40,17 @@ std::string working_directory_debug() {
 void init_logging() {
     log::ensure_level_variable();
     log::init_from_env();
-    KLOG_DEBUG(kTarget, "Log filter: {}={}", log::kLevelVariable, text::debug_quote(std::getenv(log::kLevelVariable)));
+    KLOG_DEBUG(kLogTarget, "Log filter: {}={}", log::kLevelVariable,
+               text::debug_quote(std::getenv(log::kLevelVariable)));
 }
 
 void log_banner() {
     const std::string rule(40, '=');
-    KLOG_INFO(kTarget, "{}", rule);
-    KLOG_INFO(kTarget, "Starting kestrune-app with the asset:// protocol");
-    KLOG_INFO(kTarget, "Current working directory: {}", working_directory_debug());
-    KLOG_INFO(kTarget, "Config file path: config.yaml");
-    KLOG_INFO(kTarget, "{}", rule);
+    KLOG_INFO(kLogTarget, "{}", rule);
+    KLOG_INFO(kLogTarget, "Starting kestrune-app with the asset:// protocol");
+    KLOG_INFO(kLogTarget, "Current working directory: {}", working_directory_debug());
+    KLOG_INFO(kLogTarget, "Config file path: config.yaml");
+    KLOG_INFO(kLogTarget, "{}", rule);
 }
 
 }  // namespace kestrune::app

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kLog = "kestrune_app_lib::automation";
+constexpr const char* kLogTarget = "kestrune_app_lib::automation";
 constexpr Clock::duration kTickPeriod = 100ms;
 
 }  // namespace
@@ -21,18 +21,18 @@ void accept_match_tick(std::stop_token stop) {
     auto phase = lcu::api::fetch_gameflow_phase();
     if (stop.stop_requested()) return;
     if (!phase) {
-        KLOG_ERROR(kLog, "Get phase error: {}", phase.error());
+        KLOG_ERROR(kLogTarget, "Get phase error: {}", phase.error());
         return;
     }
     if (*phase != "ReadyCheck") return;
-    KLOG_INFO(kLog, "Ready check detected, accepting match");
+    KLOG_INFO(kLogTarget, "Ready check detected, accepting match");
     auto accepted = lcu::api::accept_ready_check();
     if (stop.stop_requested()) return;
-    if (!accepted) KLOG_ERROR(kLog, "Accept match error: {}", accepted.error());
+    if (!accepted) KLOG_ERROR(kLogTarget, "Accept match error: {}", accepted.error());
 }
 
 void accept_match_automation(std::stop_token stop) {
-    KLOG_INFO(kLog, "Starting accept match automation");
+    KLOG_INFO(kLogTarget, "Starting accept match automation");
     Interval interval(kTickPeriod);
     while (interval.tick(stop)) accept_match_tick(stop);
 }

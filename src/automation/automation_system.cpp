@@ -15,7 +15,7 @@
 namespace kestrune::automation {
 namespace {
 
-constexpr const char* kLog = "kestrune_app_lib::automation";
+constexpr const char* kLogTarget = "kestrune_app_lib::automation";
 
 struct SwitchRow {
     std::string_view key;
@@ -60,45 +60,45 @@ constexpr std::array<SwitchRow, 4> kSwitches{{
 }  // namespace
 
 void start_automation_system(config::Store& store) {
-    KLOG_INFO(kLog, "========== Starting Automation System ==========");
+    KLOG_INFO(kLogTarget, "========== Starting Automation System ==========");
     AutomationManager& manager = ensure_automation_manager();
-    KLOG_INFO(kLog, "Initializing automation tasks");
+    KLOG_INFO(kLogTarget, "Initializing automation tasks");
     for (const SwitchRow& row : kSwitches) {
         const config::Value value = store.get(row.key);
-        KLOG_INFO(kLog, fmt::runtime(row.value_line), value.debug_text());
+        KLOG_INFO(kLogTarget, fmt::runtime(row.value_line), value.debug_text());
         if (config::read_switch_value(value) == std::optional<bool>(true)) {
-            KLOG_INFO(kLog, "{}", row.enabled_line);
+            KLOG_INFO(kLogTarget, "{}", row.enabled_line);
             manager.start_task(row.task, row.body(store));
         }
     }
-    KLOG_INFO(kLog, "Automation tasks initialization completed");
-    KLOG_INFO(kLog, "Registering configuration change callbacks");
+    KLOG_INFO(kLogTarget, "Automation tasks initialization completed");
+    KLOG_INFO(kLogTarget, "Registering configuration change callbacks");
     store.register_listener([&store](std::string_view key, const config::Value& value) {
         on_automation_config_changed(store, key, value);
     });
-    KLOG_INFO(kLog, "========== Automation System Started ==========");
+    KLOG_INFO(kLogTarget, "========== Automation System Started ==========");
 }
 
 void on_automation_config_changed(config::Store& store, std::string_view key, const config::Value& value) {
-    KLOG_INFO(kLog, "Config changed: {} = {}", key, value.debug_text());
+    KLOG_INFO(kLogTarget, "Config changed: {} = {}", key, value.debug_text());
     AutomationManager* manager = automation_manager();
     if (!manager) {
-        KLOG_ERROR(kLog, "AutomationManager not initialized when config changed!");
+        KLOG_ERROR(kLogTarget, "AutomationManager not initialized when config changed!");
         return;
     }
     const auto row = std::ranges::find(kSwitches, key, &SwitchRow::key);
     if (row == kSwitches.end()) {
-        KLOG_DEBUG(kLog, "Config changed for unmonitored key: {}", key);
+        KLOG_DEBUG(kLogTarget, "Config changed for unmonitored key: {}", key);
         return;
     }
     const std::optional<bool> on = config::read_switch_value(value);
     if (!on) {
-        KLOG_WARN(kLog, fmt::runtime(row->invalid_line), value.debug_text());
+        KLOG_WARN(kLogTarget, fmt::runtime(row->invalid_line), value.debug_text());
     } else if (*on) {
-        KLOG_INFO(kLog, "{}", row->enabling_line);
+        KLOG_INFO(kLogTarget, "{}", row->enabling_line);
         manager->start_task(row->task, row->body(store));
     } else {
-        KLOG_INFO(kLog, "{}", row->disabling_line);
+        KLOG_INFO(kLogTarget, "{}", row->disabling_line);
         manager->stop_task(row->task);
     }
 }

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using lcu::model::Action;
 using lcu::model::SelectSession;
 
-constexpr const char* kLog = "kestrune_app_lib::automation";
+constexpr const char* kLogTarget = "kestrune_app_lib::automation";
 constexpr Clock::duration kTickPeriod = 2s;
 constexpr std::int32_t kDefaultChampion = 1;
 
@@ -44,9 +44,9 @@ Result<TickInput> read_session_and_list(config::Store& store, std::string_view k
                                         std::stop_token stop) {
     auto session = TRY(lcu::api::fetch_champ_select_session());
     if (stop.stop_requested()) return fail("stopped");  // never logged: the loop ends first
-    KLOG_INFO(kLog, "Current player cell ID: {}", session.local_player_cell_id);
+    KLOG_INFO(kLogTarget, "Current player cell ID: {}", session.local_player_cell_id);
     auto list = read_champion_list(store, key);
-    KLOG_INFO(kLog, fmt::runtime(list_line), bracketed(list));
+    KLOG_INFO(kLogTarget, fmt::runtime(list_line), bracketed(list));
     return TickInput{std::move(session), std::move(list)};
 }
 
@@ -61,13 +61,13 @@ std::set<std::int32_t> unavailable_champions(const SelectSession& session, Task 
         for (const Action& a : group) {
             if (a.actor_cell_id == me) continue;
             if (ban && a.completed) {
-                KLOG_DEBUG(kLog, "Champion banned by others: {}", a.champion_id);
+                KLOG_DEBUG(kLogTarget, "Champion banned by others: {}", a.champion_id);
                 unavailable.insert(a.champion_id);
             } else if (pick && task == Task::Pick && a.champion_id != 0) {
-                KLOG_DEBUG(kLog, "Champion picked by teammates: {}", a.champion_id);
+                KLOG_DEBUG(kLogTarget, "Champion picked by teammates: {}", a.champion_id);
                 unavailable.insert(a.champion_id);
             } else if (pick && task == Task::Ban) {
-                KLOG_DEBUG(kLog, "Champion pre-picked by teammates: {}", a.champion_id);
+                KLOG_DEBUG(kLogTarget, "Champion pre-picked by teammates: {}", a.champion_id);
                 unavailable.insert(a.champion_id);
             }
         }
@@ -79,17 +79,17 @@ std::int32_t choose_champion(const std::vector<std::int32_t>& list, const std::s
                              Task task) {
     const bool pick = task == Task::Pick;
     if (list.empty()) {
-        KLOG_WARN(kLog, "{}",
+        KLOG_WARN(kLogTarget, "{}",
                   pick ? "No champions configured in pickChampionSlice, using default ID: 1"
                        : "No champions configured in banChampionSlice, using default ID: 1");
         return kDefaultChampion;
     }
     for (const std::int32_t id : list) {
         if (unavailable.contains(id)) continue;
-        KLOG_INFO(kLog, fmt::runtime(pick ? "Will select champion ID: {}" : "Will ban champion ID: {}"), id);
+        KLOG_INFO(kLogTarget, fmt::runtime(pick ? "Will select champion ID: {}" : "Will ban champion ID: {}"), id);
         return id;
     }
-    KLOG_WARN(kLog, "{}",
+    KLOG_WARN(kLogTarget, "{}",
               pick ? "No available champion to select, using default ID: 1"
                    : "No available champion to ban, using default ID: 1");
     return kDefaultChampion;
@@ -120,20 +120,20 @@ PickFacts find_pick_facts(const SelectSession& session) {
 template <class Body>
 void champion_loop(std::stop_token stop, const char* start_line, const char* select_line, const char* error_line,
                    Body&& tick_work) {
-    KLOG_INFO(kLog, "{}", start_line);
+    KLOG_INFO(kLogTarget, "{}", start_line);
     Interval interval(kTickPeriod);
     while (interval.tick(stop)) {
         auto phase = lcu::api::fetch_gameflow_phase();
         if (stop.stop_requested()) return;
         if (!phase) {
-            KLOG_ERROR(kLog, "Get phase error: {}", phase.error());
+            KLOG_ERROR(kLogTarget, "Get phase error: {}", phase.error());
             continue;
         }
         if (*phase != "ChampSelect") continue;
-        KLOG_INFO(kLog, "{}", select_line);
+        KLOG_INFO(kLogTarget, "{}", select_line);
         auto done = tick_work();
         if (stop.stop_requested()) return;
-        if (!done) KLOG_ERROR(kLog, fmt::runtime(error_line), done.error());
+        if (!done) KLOG_ERROR(kLogTarget, fmt::runtime(error_line), done.error());
     }
 }
 
@@ -169,19 +169,19 @@ Result<void> try_ban_champion(config::Store& store, std::stop_token stop) {
         for (const Action& a : group) {
             if (a.actor_cell_id != me) continue;
             if (a.completed) {
-                KLOG_INFO(kLog, "Ban already completed");
+                KLOG_INFO(kLogTarget, "Ban already completed");
                 return ok();
             }
             have_ban_action = true;
         }
     }
     if (!have_ban_action) {
-        KLOG_INFO(kLog, "Ban action not found for current player");
+        KLOG_INFO(kLogTarget, "Ban action not found for current player");
         return ok();
     }
 
     const auto unavailable = unavailable_champions(session, Task::Ban);
-    KLOG_INFO(kLog, "Champions unavailable for ban: {}", bracketed(unavailable));
+    KLOG_INFO(kLogTarget, "Champions unavailable for ban: {}", bracketed(unavailable));
     const std::int32_t champion = choose_champion(input.list, unavailable, Task::Ban);
 
     std::int32_t action_id = -1;
@@ -194,15 +194,15 @@ Result<void> try_ban_champion(config::Store& store, std::stop_token stop) {
         action_id = it->id;
         in_progress = true;
     }
-    KLOG_INFO(kLog, "Action ID: {}, Is In Progress: {}", action_id, in_progress);
+    KLOG_INFO(kLogTarget, "Action ID: {}, Is In Progress: {}", action_id, in_progress);
     if (action_id == -1 || !in_progress) {
-        KLOG_INFO(kLog, "No action needed for champion ban");
+        KLOG_INFO(kLogTarget, "No action needed for champion ban");
         return ok();
     }
-    KLOG_INFO(kLog, "Banning champion with ID: {}", champion);
+    KLOG_INFO(kLogTarget, "Banning champion with ID: {}", champion);
     TRY(lcu::api::patch_champ_select_action(action_id, champion, "ban", lcu::api::Choice::LockIn));
     if (stop.stop_requested()) return ok();
-    KLOG_INFO(kLog, "Champion ban completed successfully");
+    KLOG_INFO(kLogTarget, "Champion ban completed successfully");
     return ok();
 }
 
@@ -212,28 +212,28 @@ Result<void> try_pick_champion(config::Store& store, std::stop_token stop) {
 
     const std::int32_t champion = choose_champion(input.list, unavailable_champions(session, Task::Pick), Task::Pick);
     const PickFacts facts = find_pick_facts(session);
-    KLOG_INFO(kLog, "Action ID: {}, Is In Progress: {}, Completed: {}, My Picked Champion ID: {}", facts.action_id,
-              facts.in_progress, facts.completed, facts.champion_id);
+    KLOG_INFO(kLogTarget, "Action ID: {}, Is In Progress: {}, Completed: {}, My Picked Champion ID: {}",
+              facts.action_id, facts.in_progress, facts.completed, facts.champion_id);
 
     if (facts.action_id == -1) {
-        KLOG_WARN(kLog, "No pick action found for current player");
+        KLOG_WARN(kLogTarget, "No pick action found for current player");
         return ok();
     }
     if (facts.in_progress && !facts.completed) {
-        KLOG_INFO(kLog, "Completing champion selection with ID: {}", champion);
+        KLOG_INFO(kLogTarget, "Completing champion selection with ID: {}", champion);
         TRY(lcu::api::patch_champ_select_action(facts.action_id, champion, "pick", lcu::api::Choice::LockIn));
         if (stop.stop_requested()) return ok();
-        KLOG_INFO(kLog, "Champion selection completed successfully");
+        KLOG_INFO(kLogTarget, "Champion selection completed successfully");
         return ok();
     }
     if (!facts.in_progress && !facts.completed && facts.champion_id == 0) {
-        KLOG_INFO(kLog, "Hovering champion with ID: {}", champion);
+        KLOG_INFO(kLogTarget, "Hovering champion with ID: {}", champion);
         TRY(lcu::api::patch_champ_select_action(facts.action_id, champion, "pick", lcu::api::Choice::Hover));
         if (stop.stop_requested()) return ok();
-        KLOG_INFO(kLog, "Champion hover successful");
+        KLOG_INFO(kLogTarget, "Champion hover successful");
         return ok();
     }
-    KLOG_INFO(kLog, "No action needed for champion selection");
+    KLOG_INFO(kLogTarget, "No action needed for champion selection");
     return ok();
 }
 

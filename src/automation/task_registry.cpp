@@ -8,7 +8,7 @@
 namespace kestrune::automation {
 namespace {
 
-constexpr const char* kLog = "kestrune_app_lib::automation";
+constexpr const char* kLogTarget = "kestrune_app_lib::automation";
 
 // The signal goes out before the abort; neither is waited for.
 void signal_and_abort(TaskEntry& entry) {
@@ -42,20 +42,20 @@ ShutdownWait wait_for_shutdown(std::stop_token shutdown_rx, std::stop_token abor
 
 void run_with_shutdown(const std::string& name, const TaskBody& body, std::stop_token shutdown_rx,
                        std::stop_token abort) {
-    KLOG_INFO(kLog, "Task '{}' spawned and running", name);
+    KLOG_INFO(kLogTarget, "Task '{}' spawned and running", name);
     ShutdownWait stop_wait = wait_for_shutdown(std::move(shutdown_rx), abort);
     body(stop_wait.token());
     // An aborted task is dropped where it waited: no closing line.
     if (abort.stop_requested()) return;
     if (stop_wait.signalled()) {
-        KLOG_INFO(kLog, "Task '{}' received shutdown signal", name);
+        KLOG_INFO(kLogTarget, "Task '{}' received shutdown signal", name);
     } else {
-        KLOG_INFO(kLog, "Task '{}' completed", name);
+        KLOG_INFO(kLogTarget, "Task '{}' completed", name);
     }
 }
 
 void AutomationManager::start_task(const std::string& name, TaskBody body) {
-    KLOG_INFO(kLog, "Starting automation task: {}", name);
+    KLOG_INFO(kLogTarget, "Starting automation task: {}", name);
     ShutdownSender tx;
     TaskHandle handle = Runtime::instance().spawn(
         Lane::Loop, [name, body = std::move(body), rx = tx.receiver()](std::stop_token abort) {
@@ -64,22 +64,22 @@ void AutomationManager::start_task(const std::string& name, TaskBody body) {
     // The new task may already run; the old one of the same name ends at its next wait.
     std::lock_guard lock(mutex_);
     if (auto it = tasks_.find(name); it != tasks_.end()) {
-        KLOG_INFO(kLog, "Stopping existing task: {}", name);
+        KLOG_INFO(kLogTarget, "Stopping existing task: {}", name);
         signal_and_abort(it->second);
     }
     tasks_.insert_or_assign(name, TaskEntry{name, std::move(handle), std::move(tx)});
-    KLOG_INFO(kLog, "Task '{}' registered successfully", name);
+    KLOG_INFO(kLogTarget, "Task '{}' registered successfully", name);
 }
 
 void AutomationManager::stop_task(const std::string& name) {
-    KLOG_INFO(kLog, "Stopping automation task: {}", name);
+    KLOG_INFO(kLogTarget, "Stopping automation task: {}", name);
     std::lock_guard lock(mutex_);
     if (auto it = tasks_.find(name); it != tasks_.end()) {
         signal_and_abort(it->second);
-        KLOG_INFO(kLog, "Task '{}' stopped successfully", name);
+        KLOG_INFO(kLogTarget, "Task '{}' stopped successfully", name);
         tasks_.erase(it);
     } else {
-        KLOG_WARN(kLog, "Attempted to stop non-existent task: {}", name);
+        KLOG_WARN(kLogTarget, "Attempted to stop non-existent task: {}", name);
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace kestrune::command {
 
-[[nodiscard]] Result<std::optional<fandom::AramBalance>> get_aram_balance(AppHandle app, std::int32_t id);
-[[nodiscard]] Result<std::string> update_fandom_data(AppHandle app);
+[[nodiscard]] Result<std::optional<fandom::AramBalance>> get_aram_balance(ipc::AppHandle app, std::int32_t id);
+[[nodiscard]] Result<std::string> update_fandom_data(ipc::AppHandle app);
 
 }  // namespace kestrune::command

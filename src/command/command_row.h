@@ -42,7 +42,7 @@ enum class CommandKind {
 };
 
 // Decodes, runs and encodes one call: the compact JSON text of the result or the error text.
-using CommandRun = std::function<Result<std::string>(const Payload& payload, const AppHandle& app)>;
+using CommandRun = std::function<Result<std::string>(const Payload& payload, const ipc::AppHandle& app)>;
 
 struct CommandRow {
     std::string_view name;
@@ -68,9 +68,9 @@ struct BodyTraits<Result<R> (*)(P...)> {
 };
 
 template <class T>
-[[nodiscard]] Result<T> decode_param(const Payload& payload, const AppHandle& app, std::string_view command,
+[[nodiscard]] Result<T> decode_param(const Payload& payload, const ipc::AppHandle& app, std::string_view command,
                                      std::string_view key) {
-    if constexpr (std::is_same_v<T, AppHandle>) {
+    if constexpr (std::is_same_v<T, ipc::AppHandle>) {
         (void)payload, (void)command, (void)key;
         return app;
     } else {
@@ -81,7 +81,7 @@ template <class T>
 
 // Decodes the parameters in order; the first failure ends the decoding with its text.
 template <class Params, std::size_t I = 0, class... Done>
-[[nodiscard]] Result<Params> decode_params(const Payload& payload, const AppHandle& app, std::string_view command,
+[[nodiscard]] Result<Params> decode_params(const Payload& payload, const ipc::AppHandle& app, std::string_view command,
                                            const std::string_view* keys, Done&&... done) {
     if constexpr (I == std::tuple_size_v<Params>) {
         return Params(std::forward<Done>(done)...);
@@ -106,7 +106,8 @@ template <auto Body, std::size_t N>
 CommandRow make_row(std::string_view name, CommandKind kind, std::array<std::string_view, N> keys) {
     using Traits = BodyTraits<decltype(Body)>;
     static_assert(Traits::arity == N, "one key per body parameter");
-    return CommandRow{name, kind, [name, keys](const Payload& payload, const AppHandle& app) -> Result<std::string> {
+    return CommandRow{name, kind,
+                      [name, keys](const Payload& payload, const ipc::AppHandle& app) -> Result<std::string> {
                           auto params = TRY(decode_params<typename Traits::Params>(payload, app, name, keys.data()));
                           return encode_outcome(std::apply(Body, std::move(params)));
                       }};

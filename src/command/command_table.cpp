@@ -51,10 +51,10 @@ std::span<const CommandRow> command_table() {
             "get_match_history_by_puuid", {"puuid", "begIndex", "endIndex"}));
         rows.push_back(async_command<over_client<analysis::get_filter_match_history_by_name>>(
             "get_filter_match_history_by_name", {"name", "begIndex", "endIndex", "filterQueueId", "filterChampionId"}));
-        rows.push_back(async_command<over_client<by_name<user_tag::get_user_tag_by_puuid>>>("get_user_tag_by_name",
-                                                                                            {"name", "mode"}));
-        rows.push_back(
-            async_command<over_client<user_tag::get_user_tag_by_puuid>>("get_user_tag_by_puuid", {"puuid", "mode"}));
+        rows.push_back(async_command<over_client<by_name<analysis::user_tag::get_user_tag_by_puuid>>>(
+            "get_user_tag_by_name", {"name", "mode"}));
+        rows.push_back(async_command<over_client<analysis::user_tag::get_user_tag_by_puuid>>("get_user_tag_by_puuid",
+                                                                                             {"puuid", "mode"}));
         rows.push_back(main_command<get_all_tag_configs>("get_all_tag_configs", settings_loaded));
         // Saved in the order they arrive, like "put_config": both rewrite the settings file.
         rows.push_back(ordered_command<save_tag_configs>("save_tag_configs", {"configs"}));

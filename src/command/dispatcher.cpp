@@ -34,7 +34,7 @@ struct OrderedQueue {
 
 // The one exception boundary of every command kind: a body that throws answers with the
 // exception's text, the same whether it ran on the main thread, a lane or the ordered queue.
-Result<std::string> run_row(const CommandRow& row, const Payload& payload, const AppHandle& app) noexcept {
+Result<std::string> run_row(const CommandRow& row, const Payload& payload, const ipc::AppHandle& app) noexcept {
     try {
         return row.run(payload, app);
     } catch (const std::exception& e) {

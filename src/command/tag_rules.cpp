@@ -5,8 +5,12 @@
 
 namespace kestrune::command {
 
-Result<std::vector<user_tag::TagConfig>> get_all_tag_configs() { return user_tag::load_tag_configs(); }
+Result<std::vector<analysis::user_tag::TagConfig>> get_all_tag_configs() {
+    return analysis::user_tag::load_tag_configs();
+}
 
-Result<void> save_tag_configs(std::vector<user_tag::TagConfig> configs) { return user_tag::save_tag_configs(configs); }
+Result<void> save_tag_configs(std::vector<analysis::user_tag::TagConfig> configs) {
+    return analysis::user_tag::save_tag_configs(configs);
+}
 
 }  // namespace kestrune::command

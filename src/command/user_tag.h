@@ -12,9 +12,9 @@
 namespace kestrune::ipc {
 
 template <>
-struct ArgDecoder<std::vector<user_tag::TagConfig>> {
-    [[nodiscard]] static Result<std::vector<user_tag::TagConfig>> decode(const Json& value) {
-        return user_tag::tag_configs_from_json(value);
+struct ArgDecoder<std::vector<analysis::user_tag::TagConfig>> {
+    [[nodiscard]] static Result<std::vector<analysis::user_tag::TagConfig>> decode(const Json& value) {
+        return analysis::user_tag::tag_configs_from_json(value);
     }
 };
 

@@ -12,7 +12,7 @@
 namespace kestrune::config {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::config";
+constexpr const char* kLogTarget = "kestrune_app_lib::config";
 
 // The notice is no log line: it goes to standard output, and a failed print is ignored.
 void print_notice(const std::string& text) {
@@ -30,7 +30,7 @@ void Store::ensure_initialized() {
 }
 
 void Store::init_config_cache() {
-    KLOG_INFO(kTarget, "Initializing config cache...");
+    KLOG_INFO(kLogTarget, "Initializing config cache...");
     const std::string path_text = path_.string();
     auto loaded = read_config_file(path_);
     {
@@ -38,22 +38,22 @@ void Store::init_config_cache() {
         last_stamp_ = loaded.stamp;
     }
     if (loaded.document) {
-        KLOG_INFO(kTarget, "Loaded {} config entries from {}", loaded.document->size(), path_text);
+        KLOG_INFO(kLogTarget, "Loaded {} config entries from {}", loaded.document->size(), path_text);
         std::unique_lock lock(cache_mutex_);
         for (auto& [key, value] : *loaded.document) {
             config_cache_.insert_or_assign(key, value);
-            KLOG_DEBUG(kTarget, "Config loaded: {} = {}", key, value.debug_text());
+            KLOG_DEBUG(kLogTarget, "Config loaded: {} = {}", key, value.debug_text());
         }
         in_file_ = std::move(*loaded.document);
     } else {
-        KLOG_ERROR(kTarget, "Failed to load config from {}: {}", path_text, loaded.document.error());
+        KLOG_ERROR(kLogTarget, "Failed to load config from {}: {}", path_text, loaded.document.error());
         // A file that is there but did not load is the user's: it must not be lost to
         // the first write, which would hold only what was written since the start. A link
         // to a file not yet made is a missing file: there is nothing to keep.
         std::lock_guard write_lock(write_mutex_);
         keep_aside_before_write_ = loaded.stamp.has_value();
     }
-    KLOG_INFO(kTarget, "Config cache initialized");
+    KLOG_INFO(kLogTarget, "Config cache initialized");
     loaded_.store(true, std::memory_order_release);
 }
 
@@ -65,11 +65,11 @@ Value Store::get(std::string_view key) {
         if (auto it = config_cache_.find(key); it != config_cache_.end()) stored = it->second;
     }
     if (stored) {
-        KLOG_DEBUG(kTarget, "Config get: {} = {}", key, stored->debug_text());
+        KLOG_DEBUG(kLogTarget, "Config get: {} = {}", key, stored->debug_text());
         return std::move(*stored);
     }
     Value fallback = default_config_value(key);
-    KLOG_DEBUG(kTarget, "Config get (default): {} = {}", key, fallback.debug_text());
+    KLOG_DEBUG(kLogTarget, "Config get (default): {} = {}", key, fallback.debug_text());
     return fallback;
 }
 
@@ -158,7 +158,7 @@ Result<void> Store::take_in_outside_changes() {
     if (!current.stamp || (!changed && !keep_aside_before_write_)) return ok();
 
     if (current.document) {
-        KLOG_INFO(kTarget, "{} was changed outside the program; read {} entries again", path_.string(),
+        KLOG_INFO(kLogTarget, "{} was changed outside the program; read {} entries again", path_.string(),
                   current.document->size());
         std::unique_lock lock(cache_mutex_);
         in_file_ = std::move(*current.document);
@@ -168,14 +168,14 @@ Result<void> Store::take_in_outside_changes() {
     } else {
         auto aside = keep_config_file_aside(path_);
         if (!aside) {
-            KLOG_ERROR(kTarget, "Failed to keep {} aside before writing it: {}", path_.string(), aside.error());
+            KLOG_ERROR(kLogTarget, "Failed to keep {} aside before writing it: {}", path_.string(), aside.error());
             return fail(aside.error());
         }
         if (changed)
-            KLOG_WARN(kTarget, "{} was changed outside the program and does not load ({}); kept it aside as {}",
+            KLOG_WARN(kLogTarget, "{} was changed outside the program and does not load ({}); kept it aside as {}",
                       path_.string(), current.document.error(), aside->string());
         else
-            KLOG_ERROR(kTarget, "Kept {}, which did not load, aside as {}", path_.string(), aside->string());
+            KLOG_ERROR(kLogTarget, "Kept {}, which did not load, aside as {}", path_.string(), aside->string());
     }
     keep_aside_before_write_ = false;
     return ok();

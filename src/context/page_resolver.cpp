@@ -9,7 +9,7 @@
 namespace kestrune::context {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::context::assets";
+constexpr const char* kLogTarget = "kestrune_app_lib::context::assets";
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -80,7 +80,7 @@ std::optional<ResolvedPageFile> resolve_page_file(const PageFiles& files, std::s
         "/index.html",
     };
     for (std::size_t i = 0; i < std::size(candidates); ++i) {
-        if (i > 0) KLOG_DEBUG(kTarget, "Asset `{}` not found; fallback to {}", candidates[i - 1], candidates[i]);
+        if (i > 0) KLOG_DEBUG(kLogTarget, "Asset `{}` not found; fallback to {}", candidates[i - 1], candidates[i]);
         if (auto bytes = files.get(candidates[i])) {
             ResolvedPageFile found{candidates[i], std::move(*bytes), {}};
             found.content_type = content_type_for(found.key, found.bytes);

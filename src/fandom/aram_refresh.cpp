@@ -5,7 +5,7 @@
 
 namespace kestrune::fandom {
 namespace {
-constexpr const char* kTarget = "kestrune_app";
+constexpr const char* kLogTarget = "kestrune_app";
 }
 
 void run_aram_refresh_loop(AramStore& store, const AramFetch& fetch, std::stop_token stop) {
@@ -17,10 +17,10 @@ void run_aram_refresh_loop(AramStore& store, const AramFetch& fetch, std::stop_t
         if (stop.stop_requested()) return;
         if (records) {
             store.aram_keeper.store(store.aram_cache, *records);
-            KLOG_INFO(kTarget, "Updated Fandom ARAM balance data. Count: {}", records->size());
+            KLOG_INFO(kLogTarget, "Updated Fandom ARAM balance data. Count: {}", records->size());
         } else {
             store.aram_keeper.renew(store.aram_cache);
-            KLOG_ERROR(kTarget, "Failed to update Fandom data: {}", records.error());
+            KLOG_ERROR(kLogTarget, "Failed to update Fandom data: {}", records.error());
         }
         if (!sleep_for(kAramRefreshPeriod, stop)) return;
     }

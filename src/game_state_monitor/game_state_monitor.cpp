@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kLog = "kestrune_app_lib::game_state_monitor";
+constexpr const char* kLogTarget = "kestrune_app_lib::game_state_monitor";
 constexpr const char* kEvent = "game-state-changed";
 constexpr Clock::duration kPollPeriod = 2s;
 constexpr Clock::duration kHeartbeat = 10s;
@@ -53,7 +53,7 @@ void poll_once(GameStateMonitor& monitor) {
     const bool heartbeat = now - monitor.last_emit_time > kHeartbeat;
     if (!changed && !heartbeat) return;
 
-    KLOG_INFO(kLog, "Game state changed: connected={}, phase={}", payload.connected, phase_text(payload.phase));
+    KLOG_INFO(kLogTarget, "Game state changed: connected={}, phase={}", payload.connected, phase_text(payload.phase));
     if (monitor.emit) monitor.emit(kEvent, record::encode_record(payload));
     monitor.last_connected = payload.connected;
     monitor.last_phase = std::move(payload.phase);
@@ -69,14 +69,14 @@ void poll_game_state(const std::shared_ptr<SharedMonitor>& monitor, std::stop_to
 }
 
 TaskHandle start_game_state_monitor(EventEmitter emit) {
-    KLOG_INFO(kLog, "Starting game state monitor");
+    KLOG_INFO(kLogTarget, "Starting game state monitor");
     auto monitor = std::make_shared<SharedMonitor>();
     monitor->state.emit = std::move(emit);
     monitor->state.last_emit_time = clock().now();
     monitor->state.on_connected = &reload_asset_lists;
     auto handle = Runtime::instance().spawn(
         Lane::Loop, [monitor](std::stop_token stop) { poll_game_state(monitor, std::move(stop)); });
-    KLOG_INFO(kLog, "Game state monitor started");
+    KLOG_INFO(kLogTarget, "Game state monitor started");
     return handle;
 }
 

@@ -8,17 +8,19 @@
 
 #include "ipc/events.h"
 
-namespace kestrune {
-
+namespace kestrune::state {
 struct AppState;
+}
+
+namespace kestrune::ipc {
 
 class AppHandle {
 public:
     AppHandle() = default;
-    explicit AppHandle(AppState* state) : state_(state) {}
+    explicit AppHandle(state::AppState* state) : state_(state) {}
 
     // The managed state; the shell creates it before any command or task runs.
-    [[nodiscard]] AppState& state() const { return *state_; }
+    [[nodiscard]] state::AppState& state() const { return *state_; }
     [[nodiscard]] bool has_state() const { return state_ != nullptr; }
 
     template <class J>
@@ -30,7 +32,7 @@ public:
     }
 
 private:
-    AppState* state_ = nullptr;
+    state::AppState* state_ = nullptr;
 };
 
-}  // namespace kestrune
+}  // namespace kestrune::ipc

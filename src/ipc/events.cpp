@@ -10,7 +10,7 @@
 namespace kestrune::ipc {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::shell::events";
+constexpr const char* kLogTarget = "kestrune_app_lib::shell::events";
 
 std::mutex g_mutex;
 std::shared_ptr<const EventSink> g_sink;
@@ -22,7 +22,7 @@ void emit_text(std::string_view name, std::string payload) {
         sink = g_sink;
     }
     if (!sink) {
-        KLOG_DEBUG(kTarget, "No event sink; dropped event {}", name);
+        KLOG_DEBUG(kLogTarget, "No event sink; dropped event {}", name);
         return;
     }
     (*sink)(std::string(name), std::move(payload));

@@ -22,7 +22,7 @@
 namespace kestrune::shell {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::shell::bridge";
+constexpr const char* kLogTarget = "kestrune_app_lib::shell::bridge";
 
 std::string random_token() {
     std::random_device device;
@@ -140,7 +140,7 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
         auto read = read_bridge_message(text);
         g_free(text);
         if (!read && (!bounded || read.error() != message_not_json_text())) {
-            KLOG_WARN(kTarget, "Refused a bridge message: {}", read.error());
+            KLOG_WARN(kLogTarget, "Refused a bridge message: {}", read.error());
             responder.answer(fail(std::move(read).error()));
             return;
         }
@@ -154,7 +154,7 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
             is_page_uri(webkit_web_view_get_uri(impl.view))) {
             const GObjectPtr<JSCValue> message(jsc_value_object_get_property(value, "message"));
             const std::string error = malformed_message_error(message.get());
-            KLOG_WARN(kTarget, "Refused a malformed bridge message from the page: {}", error);
+            KLOG_WARN(kLogTarget, "Refused a malformed bridge message from the page: {}", error);
             responder.answer(fail(error));
             return;
         }
@@ -165,7 +165,7 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
                            token->get_ref<const std::string&>() == impl.bridge_token &&
                            is_page_uri(webkit_web_view_get_uri(impl.view));
     if (!from_page) {
-        KLOG_WARN(kTarget, "Refused a bridge message from outside the page's top frame");
+        KLOG_WARN(kLogTarget, "Refused a bridge message from outside the page's top frame");
         responder.answer(fail("the bridge is not available here"));
         return;
     }
@@ -195,7 +195,7 @@ void route_message(App::Impl& impl, JSCValue* value, ipc::Responder& responder) 
         return;
     }
 
-    ipc::Invocation invocation{name, std::move(args), AppHandle(impl.state), std::move(responder)};
+    ipc::Invocation invocation{name, std::move(args), ipc::AppHandle(impl.state), std::move(responder)};
     // Without a handler the responder, dropped unanswered, rejects the call.
     if (impl.invoke) impl.invoke(invocation);
 }
@@ -208,7 +208,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     try {
         route_message(*static_cast<App::Impl*>(data), value, responder);
     } catch (const std::exception& e) {
-        KLOG_ERROR(kTarget, "A bridge call failed: {}", e.what());
+        KLOG_ERROR(kLogTarget, "A bridge call failed: {}", e.what());
         responder.answer(fail(e.what()));
     }
     return TRUE;

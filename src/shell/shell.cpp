@@ -15,7 +15,7 @@
 namespace kestrune::shell {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::shell";
+constexpr const char* kLogTarget = "kestrune_app_lib::shell";
 
 // ---- window and view signals (main thread) ----
 
@@ -69,11 +69,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         const auto& globals = impl.permissions->global_scopes();
         if (auto opener = globals.find("opener"); opener != globals.end()) {
             if (auto opened = open_with_system(u, opener->second); !opened) {
-                KLOG_WARN(kTarget, "{}", opened.error());
+                KLOG_WARN(kLogTarget, "{}", opened.error());
             }
         }
     } else {
-        KLOG_DEBUG(kTarget, "Refused a navigation away from the page");
+        KLOG_DEBUG(kLogTarget, "Refused a navigation away from the page");
     }
     return TRUE;
 }
@@ -84,7 +84,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     auto& impl = *static_cast<App::Impl*>(data);
     if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
     if (is_page_uri(webkit_web_view_get_uri(view))) return;
-    KLOG_WARN(kTarget, "The main frame left the page; loading the page again");
+    KLOG_WARN(kLogTarget, "The main frame left the page; loading the page again");
     webkit_web_view_stop_loading(view);
     const std::string page = fmt::format("{}/{}", kPageOrigin, impl.context.window.url);
     webkit_web_view_load_uri(view, page.c_str());
@@ -111,7 +111,7 @@ gboolean on_reload_due(gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
     impl.reload_pending = false;
     if (!impl.closed && impl.view) {
-        KLOG_INFO(kTarget, "Loading the page again after its web process ended");
+        KLOG_INFO(kLogTarget, "Loading the page again after its web process ended");
         load_page(impl);
     }
     return G_SOURCE_REMOVE;
@@ -122,11 +122,11 @@ gboolean on_reload_due(gpointer data) {
 // process as it loads.
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
-    KLOG_ERROR(kTarget, "The web process ended ({}: {})", static_cast<int>(reason), termination_reason(reason));
+    KLOG_ERROR(kLogTarget, "The web process ended ({}: {})", static_cast<int>(reason), termination_reason(reason));
     if (impl.closed || impl.reload_pending) return;
     const auto wait = impl.page_reloads.ended(std::chrono::steady_clock::now());
     if (wait.count() > 0) {
-        KLOG_WARN(kTarget, "The page ended its web process again soon after loading; the next try is in {} s",
+        KLOG_WARN(kLogTarget, "The page ended its web process again soon after loading; the next try is in {} s",
                   std::chrono::ceil<std::chrono::seconds>(wait).count());
     }
     impl.reload_pending = true;
@@ -163,7 +163,7 @@ gboolean on_edge_press(GtkWidget* band, GdkEventButton* event, gpointer data) {
     auto& impl = *static_cast<App::Impl*>(data);
     if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return TRUE;
     const GdkWindowEdge edge = edge_of(impl, band, event->x, event->y);
-    KLOG_DEBUG(kTarget, "Resizing the window from edge {}", static_cast<int>(edge));
+    KLOG_DEBUG(kLogTarget, "Resizing the window from edge {}", static_cast<int>(edge));
     gtk_window_begin_resize_drag(GTK_WINDOW(impl.window), edge, static_cast<gint>(event->button),
                                  static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
     return TRUE;
@@ -223,7 +223,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
                                         static_cast<guint64>(v.patch));
     webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), &impl);
-    KLOG_INFO(kTarget, "Automation session started");
+    KLOG_INFO(kLogTarget, "Automation session started");
 }
 
 void build_window(App::Impl& impl) {
@@ -246,7 +246,7 @@ void build_window(App::Impl& impl) {
     if (const GObjectPtr<GdkPixbuf> icon{icon_pixbuf(impl.context.default_window_icon)}) {
         gtk_window_set_icon(window, icon.get());  // the window keeps its own reference
     } else {
-        KLOG_WARN(kTarget, "The window icon does not match its size; the window shows none");
+        KLOG_WARN(kLogTarget, "The window icon does not match its size; the window shows none");
     }
     if (w.transparent) {
         GdkScreen* screen = gtk_widget_get_screen(impl.window);
@@ -262,7 +262,7 @@ void build_window(App::Impl& impl) {
 // A desktop program has no browser menu: only a text field keeps its edit actions.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
     if (!webkit_hit_test_result_context_is_editable(hit)) {
-        KLOG_DEBUG(kTarget, "No context menu outside a text field");
+        KLOG_DEBUG(kLogTarget, "No context menu outside a text field");
         return TRUE;
     }
     std::vector<GObjectPtr<WebKitContextMenuItem>> keep;
@@ -336,7 +336,7 @@ void build_view(App::Impl& impl) {
     webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
     const WebKitHardwareAccelerationPolicy policy = acceleration_policy();
     webkit_settings_set_hardware_acceleration_policy(s, policy);
-    KLOG_INFO(kTarget, "Accelerated compositing {}",
+    KLOG_INFO(kLogTarget, "Accelerated compositing {}",
               policy == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER ? "off" : "on");
     if (w.transparent) {
         const GdkRGBA clear = {0, 0, 0, 0};
@@ -383,7 +383,7 @@ ShellBuilder& ShellBuilder::register_asynchronous_uri_scheme(std::string scheme,
     return *this;
 }
 
-ShellBuilder& ShellBuilder::manage(AppState& state) {
+ShellBuilder& ShellBuilder::manage(state::AppState& state) {
     state_ = &state;
     return *this;
 }
@@ -434,7 +434,7 @@ Result<std::unique_ptr<App>> ShellBuilder::build(context::AppContext context, Sh
     if (impl->context.window.maximized) gtk_window_maximize(GTK_WINDOW(impl->window));
 
     std::unique_ptr<App> app(new App(std::move(impl)));
-    if (app->impl_->setup) TRY_VOID(app->impl_->setup(AppHandle(app->impl_->state)));
+    if (app->impl_->setup) TRY_VOID(app->impl_->setup(ipc::AppHandle(app->impl_->state)));
     return app;
 }
 

@@ -28,7 +28,7 @@ struct ShellOptions {
 
 // The system's commands: answers every invocation, a name that is no command included.
 using InvokeHandler = std::function<void(ipc::Invocation&)>;
-using SetupHook = std::function<Result<void>(AppHandle)>;
+using SetupHook = std::function<Result<void>(ipc::AppHandle)>;
 
 class App {
 public:
@@ -53,7 +53,7 @@ public:
     ShellBuilder& plugin(Plugin plugin);
     // Requests of `scheme` go to the handler on the main thread, which answers later.
     ShellBuilder& register_asynchronous_uri_scheme(std::string scheme, ipc::SchemeHandler handler);
-    ShellBuilder& manage(AppState& state);
+    ShellBuilder& manage(state::AppState& state);
     ShellBuilder& invoke_handler(InvokeHandler handler);
     ShellBuilder& setup(SetupHook hook);
 
@@ -64,7 +64,7 @@ public:
 private:
     std::set<Plugin> plugins_;
     std::vector<std::pair<std::string, ipc::SchemeHandler>> schemes_;
-    AppState* state_ = nullptr;
+    state::AppState* state_ = nullptr;
     InvokeHandler invoke_;
     SetupHook setup_;
 };

@@ -44,7 +44,7 @@ struct App::Impl {
     ShellOptions options;
     std::set<Plugin> plugins;
     std::vector<std::pair<std::string, ipc::SchemeHandler>> schemes;
-    AppState* state = nullptr;
+    state::AppState* state = nullptr;
     InvokeHandler invoke;
     SetupHook setup;
     std::vector<std::string> argv;

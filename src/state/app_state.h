@@ -4,8 +4,8 @@
 
 #include "fandom/aram_store.h"
 
-namespace kestrune {
+namespace kestrune::state {
 
 struct AppState : fandom::AramStore {};
 
-}  // namespace kestrune
+}  // namespace kestrune::state

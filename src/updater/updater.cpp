@@ -15,7 +15,7 @@
 namespace kestrune::updater {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::updater";
+constexpr const char* kLogTarget = "kestrune_app_lib::updater";
 constexpr std::size_t kMaxManifestBytes = 1u << 20;
 constexpr std::size_t kMaxRootCaBytes = 1u << 20;
 constexpr long kMaxRedirects = 5;
@@ -88,7 +88,7 @@ Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, 
         std::string url = config_.endpoints[i];
         if (!is_https(url)) {
             last_error = "an update endpoint is not an https address";
-            KLOG_WARN(kTarget, "Update endpoint {} refused: not https", i + 1);
+            KLOG_WARN(kLogTarget, "Update endpoint {} refused: not https", i + 1);
             continue;
         }
         replace_all(url, "{{current_version}}", config_.current_version);
@@ -101,13 +101,13 @@ Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, 
         if (r.outcome == net::HttpsResponse::Outcome::Stopped) return fail("the update check was stopped");
         if (r.outcome != net::HttpsResponse::Outcome::Complete || r.status != 200) {
             last_error = failure_text(r);
-            KLOG_WARN(kTarget, "Update endpoint {} failed: {}", i + 1, last_error);
+            KLOG_WARN(kLogTarget, "Update endpoint {} failed: {}", i + 1, last_error);
             continue;
         }
         auto manifest = parse_manifest(r.body, platform);
         if (!manifest) {
             last_error = manifest.error();
-            KLOG_WARN(kTarget, "Update endpoint {} gave no valid manifest: {}", i + 1, last_error);
+            KLOG_WARN(kLogTarget, "Update endpoint {} gave no valid manifest: {}", i + 1, last_error);
             continue;
         }
         found = std::move(*manifest);
@@ -124,7 +124,7 @@ Result<std::optional<Update>> Updater::check(std::chrono::milliseconds timeout, 
     u.raw_json = std::move(found->raw);
     u.download_url = std::move(found->url);
     u.signature = std::move(found->signature);
-    KLOG_INFO(kTarget, "Release {} is offered (running {})", u.version, u.current_version);
+    KLOG_INFO(kLogTarget, "Release {} is offered (running {})", u.version, u.current_version);
     return std::optional<Update>(std::move(u));
 }
 
@@ -170,7 +170,7 @@ Result<std::string> Updater::download(const Update& update, const DownloadProgre
     if (progress) progress({DownloadEvent::Kind::Finished, std::nullopt, 0});
 
     if (auto verified = key.verify(r.body, update.signature); !verified) {
-        KLOG_WARN(kTarget, "Release {} refused: {}", update.version, verified.error());
+        KLOG_WARN(kLogTarget, "Release {} refused: {}", update.version, verified.error());
         return fail(verified.error());
     }
     return std::move(r.body);
@@ -180,7 +180,7 @@ Result<Installed> Updater::download_and_install(const Update& update, const std:
                                                 const DownloadProgress& progress, std::stop_token stop) const {
     const auto bytes = TRY(download(update, progress, stop));
     auto installed = TRY(replace_executable(executable, bytes));
-    KLOG_INFO(kTarget, "Release {} is installed", update.version);
+    KLOG_INFO(kLogTarget, "Release {} is installed", update.version);
     return installed;
 }
 

@@ -19,7 +19,7 @@ std::vector<int> g_runs;
 std::atomic<int> g_started{0};
 
 template <int N>
-void task(AppHandle, std::stop_token) {
+void task(ipc::AppHandle, std::stop_token) {
     {
         std::lock_guard lock(g_mutex);
         g_runs.push_back(N);
@@ -29,7 +29,7 @@ void task(AppHandle, std::stop_token) {
 
 TEST(SetupApp, StartsEveryTaskOnceAndDoesNotWait) {
     static constexpr BackgroundTask tasks[] = {{"first", &task<1>}, {"second", &task<2>}, {"third", &task<3>}};
-    ASSERT_TRUE(setup_app(AppHandle{}, tasks).has_value());
+    ASSERT_TRUE(setup_app(ipc::AppHandle{}, tasks).has_value());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (g_started < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     std::lock_guard lock(g_mutex);

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <future>
 
-#include "lcu/asset/game_data_fixture.h"
-#include "lcu_util/log_capture.h"
+#include "lcu/api/game_data_fixture.h"
+#include "support/log_capture.h"
 
 namespace kestrune::app {
 namespace {

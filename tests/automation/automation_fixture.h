@@ -19,7 +19,7 @@
 #include "automation/task_registry.h"
 #include "config/settings_store.h"
 #include "lcu/api/client_fixture.h"
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 
 namespace kestrune::test {
 

@@ -41,10 +41,10 @@ Result<Json> game_modes() {
     g_body_thread = std::this_thread::get_id();
     return Json::array({Json{{"label", "全部"}, {"value", 0}}});
 }
-Result<void> session_data(AppHandle app) { return app.has_state() ? fail("unexpected state") : ok(); }
-Result<std::string> aram(std::int32_t id, AppHandle) { return std::to_string(id); }
+Result<void> session_data(ipc::AppHandle app) { return app.has_state() ? fail("unexpected state") : ok(); }
+Result<std::string> aram(std::int32_t id, ipc::AppHandle) { return std::to_string(id); }
 Result<Json> bad_utf8() { return Json(std::string("\xff")); }
-Result<Json> save_rules(std::vector<user_tag::TagConfig> configs) { return Json(configs.size()); }
+Result<Json> save_rules(std::vector<analysis::user_tag::TagConfig> configs) { return Json(configs.size()); }
 
 const std::vector<CommandRow>& test_table() {
     static const std::vector<CommandRow> rows = {
@@ -69,7 +69,7 @@ struct Outcome {
 Outcome call(std::string name, Payload payload, std::span<const CommandRow> table = test_table()) {
     std::promise<Result<std::string>> promise;
     auto future = promise.get_future();
-    Invocation inv{std::move(name), std::move(payload), AppHandle{},
+    Invocation inv{std::move(name), std::move(payload), ipc::AppHandle{},
                    Responder([&promise](Result<std::string> r) { promise.set_value(std::move(r)); })};
     Outcome out;
     out.dispatched = dispatch_command(table, inv);
@@ -298,7 +298,7 @@ TEST(Dispatcher, ConcurrentCallsAllAnswer) {
     constexpr int kCalls = 32;
     std::vector<std::promise<Result<std::string>>> promises(kCalls);
     for (int i = 0; i < kCalls; ++i) {
-        Invocation inv{"get_config", Json{{"key", std::to_string(i)}}, AppHandle{},
+        Invocation inv{"get_config", Json{{"key", std::to_string(i)}}, ipc::AppHandle{},
                        Responder([&promises, i](Result<std::string> r) { promises[i].set_value(std::move(r)); })};
         ASSERT_TRUE(dispatch_command(test_table(), inv));
     }
@@ -332,13 +332,13 @@ TEST(Dispatcher, LocalCommandsNeverWaitBehindHungClientCommands) {
     std::vector<std::future<Result<std::string>>> hung_answers;
     for (auto& p : hung) hung_answers.push_back(p.get_future());
     for (int i = 0; i < kHung; ++i) {
-        Invocation inv{"get_summoner_by_name", Json{{"name", std::to_string(i)}}, AppHandle{},
+        Invocation inv{"get_summoner_by_name", Json{{"name", std::to_string(i)}}, ipc::AppHandle{},
                        Responder([&hung, i](Result<std::string> r) { hung[i].set_value(std::move(r)); })};
         ASSERT_TRUE(dispatch_command(rows, inv));
     }
     for (const std::string_view name : {"get_config", "put_config"}) {
         std::promise<Result<std::string>> answer;
-        Invocation inv{std::string(name), Json{{"key", "theme"}}, AppHandle{},
+        Invocation inv{std::string(name), Json{{"key", "theme"}}, ipc::AppHandle{},
                        Responder([&answer](Result<std::string> r) { answer.set_value(std::move(r)); })};
         ASSERT_TRUE(dispatch_command(rows, inv));
         auto f = answer.get_future();
@@ -375,7 +375,7 @@ TEST(Dispatcher, MainLoopReadsAnswerOnTheCallingThreadBeforeDispatchReturns) {
     for (const auto& [name, payload] :
          {std::pair{"get_config", parse(R"({"key":"theme"})")}, std::pair{"get_game_modes", Json::object()}}) {
         std::optional<Result<std::string>> answer;
-        Invocation inv{name, payload, AppHandle{}, Responder([&answer](Result<std::string> r) { answer = r; })};
+        Invocation inv{name, payload, ipc::AppHandle{}, Responder([&answer](Result<std::string> r) { answer = r; })};
         g_body_thread = {};
         ASSERT_TRUE(dispatch_command(rows, inv)) << name;
         ASSERT_TRUE(answer.has_value()) << name;
@@ -412,12 +412,12 @@ TEST(Dispatcher, AMainLoopReadWaitsBehindQueuedWrites) {
     std::promise<void> release;
     g_write_done = release.get_future().share();
     std::promise<Result<std::string>> wrote;
-    Invocation write{"put_config", Json{{"key", "theme"}}, AppHandle{},
+    Invocation write{"put_config", Json{{"key", "theme"}}, ipc::AppHandle{},
                      Responder([&wrote](Result<std::string> r) { wrote.set_value(std::move(r)); })};
     ASSERT_TRUE(dispatch_command(rows, write));
 
     std::promise<Result<std::string>> read;
-    Invocation inv{"get_config", Json{{"key", "written"}}, AppHandle{},
+    Invocation inv{"get_config", Json{{"key", "written"}}, ipc::AppHandle{},
                    Responder([&read](Result<std::string> r) { read.set_value(std::move(r)); })};
     ASSERT_TRUE(dispatch_command(rows, inv));
     auto answer = read.get_future();
@@ -434,7 +434,7 @@ TEST(Dispatcher, AMainLoopReadWaitsBehindQueuedWrites) {
     for (int i = 0; i < 1000 && !answered_here; ++i) {
         auto slot = std::make_shared<std::promise<Result<std::string>>>();
         auto now = slot->get_future();
-        Invocation again{"get_config", Json{{"key", "written"}}, AppHandle{},
+        Invocation again{"get_config", Json{{"key", "written"}}, ipc::AppHandle{},
                          Responder([slot](Result<std::string> r) { slot->set_value(std::move(r)); })};
         ASSERT_TRUE(dispatch_command(rows, again));
         answered_here = now.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -463,7 +463,7 @@ TEST(Responder, AnswersExactlyOnceAndNeverLeavesACallPending) {
 TEST(CommandTable, HoldsOnlyCommandsWithBodiesAndUniqueNames) {
     std::set<std::string_view> seen;
     for (const CommandRow& row : command_table()) EXPECT_TRUE(seen.insert(row.name).second) << row.name;
-    Invocation inv{"get_config", Json::object(), AppHandle{}, Responder([](Result<std::string>) {})};
+    Invocation inv{"get_config", Json::object(), ipc::AppHandle{}, Responder([](Result<std::string>) {})};
     // Settings commands arrive with the settings store; until then the name is not found.
     if (seen.empty()) {
         EXPECT_FALSE(dispatch_command(inv));

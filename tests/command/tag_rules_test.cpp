@@ -9,7 +9,7 @@
 #include "analysis/user_tag/default_tag_configs.h"
 #include "analysis/user_tag/tag_config_json.h"
 
-using namespace kestrune::user_tag;
+using namespace kestrune::analysis::user_tag;
 namespace command = kestrune::command;
 namespace fs = std::filesystem;
 

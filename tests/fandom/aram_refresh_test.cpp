@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "fandom/aram_refresh.h"
-#include "lcu_util/log_capture.h"
 #include "state/app_state.h"
+#include "support/log_capture.h"
 #include "support/manual_clock.h"
 
 namespace kestrune::fandom {
@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 TEST(RefreshAramBalanceLoop, RefreshesAfterEachAttemptEndsAndKeepsTheLastGoodData) {
     test::ScopedManualClock manual;
     test::LogCapture logs;
-    AppState state;
+    state::AppState state;
     const AramBalance a = record_of(1.1, 0.9);
     const AramBalance b = record_of(0.8, 1.2);
 
@@ -91,12 +91,12 @@ TEST(RefreshAramBalanceLoop, RefreshesAfterEachAttemptEndsAndKeepsTheLastGoodDat
 
 TEST(AramCache, RefreshesThatBringNewIdsEachTimeDoNotMakeItGrow) {
     test::ScopedManualClock manual;
-    AppState state;
+    state::AppState state;
     for (int refresh = 0; refresh < 10; ++refresh) {
         AramKeeper::Records records;
         for (int i = 0; i < 100; ++i) records.emplace(refresh * 100 + i, record_of(1.0, 1.0));
         state.aram_keeper.store(state.aram_cache, records);
-        manual->advance(AppState::kAramTimeToLive);
+        manual->advance(state::AppState::kAramTimeToLive);
     }
     EXPECT_EQ(state.aram_cache.size(), 100u);
 }

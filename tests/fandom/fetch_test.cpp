@@ -108,13 +108,13 @@ TEST(FetchFandomAramData, FailsWithTheTextOfEachKindOfFailure) {
 }
 
 // Calls a command of the real table with this test's application state.
-Result<std::string> call(AppState& state, std::string_view name, command::Json args = command::Json::object()) {
+Result<std::string> call(state::AppState& state, std::string_view name, command::Json args = command::Json::object()) {
     auto promise = std::make_shared<std::promise<Result<std::string>>>();
     auto answer = promise->get_future();
     command::Invocation invocation;
     invocation.name = std::string(name);
     invocation.payload = std::move(args);
-    invocation.app = AppHandle(&state);
+    invocation.app = ipc::AppHandle(&state);
     invocation.responder = command::Responder([promise](Result<std::string> r) { promise->set_value(std::move(r)); });
     if (!command::dispatch_command(invocation)) return fail("not found");
     if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return fail("no answer");
@@ -123,7 +123,7 @@ Result<std::string> call(AppState& state, std::string_view name, command::Json a
 
 TEST(AramCommands, UpdateFillsTheCacheThatGetReads) {
     Wiki wiki;
-    AppState state;
+    state::AppState state;
     EXPECT_EQ(call(state, "get_aram_balance", {{"id", 266}}), "null");
 
     wiki.server.set_page(kPath, WikiPage::html("<!DOCTYPE html><p>gone</p>", 404));
@@ -160,7 +160,7 @@ TEST(AramCommands, AHostilePageFailsTheUpdateWhileOtherCommandsAnswer) {
          "Failed to update fandom data: Could not parse the Fandom page in 10 s"},
     };
     Wiki wiki;
-    AppState state;
+    state::AppState state;
     for (const auto& c : cases) {
         wiki.server.set_page(kPath, WikiPage::html(c.page));
         const auto served = wiki.server.requests();

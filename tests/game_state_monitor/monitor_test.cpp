@@ -13,7 +13,7 @@
 #include "lcu/api/asset.h"
 #include "lcu/api/asset_reload.h"
 #include "lcu/api/client_fixture.h"
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 
 namespace kestrune::game_state_monitor {
 namespace {

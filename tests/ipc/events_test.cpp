@@ -24,7 +24,7 @@ TEST(Events, ReachTheSinkFromAnyThreadAsCompactJson) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([i] {
-            AppHandle().emit("session-complete", nlohmann::ordered_json{{"b", i}, {"a", nullptr}});
+            ipc::AppHandle().emit("session-complete", nlohmann::ordered_json{{"b", i}, {"a", nullptr}});
         });
     }
     for (auto& t : threads) t.join();

@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "analysis/client_sources.h"
 #include "analysis/match_history/display_names.h"
 #include "analysis/session/pre_group.h"
 #include "analysis/user_tag/player_tag.h"
@@ -20,7 +19,7 @@
 namespace kestrune::analysis {
 namespace {
 
-constexpr const char* kLog = "kestrune_app_lib::command::session";
+constexpr const char* kLogTarget = "kestrune_app_lib::command::session";
 constexpr const char* kCountKey = "matchHistoryCount";
 constexpr std::int32_t kDefaultCount = 4;
 
@@ -87,7 +86,7 @@ SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer&
         fill_queue_names(*history);
         record.match_history = *std::move(history);
     } else {
-        KLOG_WARN(kLog, "Failed to get match history for {}: {}", entry.puuid, history.error());
+        KLOG_WARN(kLogTarget, "Failed to get match history for {}: {}", entry.puuid, history.error());
     }
 
     // The tag step reads the same window: when it has just failed, asking again would make
@@ -97,7 +96,7 @@ SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer&
     if (tag) {
         record.user_tag = *std::move(tag);
     } else {
-        KLOG_WARN(kLog, "Failed to get user tag for {}: {}", entry.puuid, tag.error());
+        KLOG_WARN(kLogTarget, "Failed to get user tag for {}: {}", entry.puuid, tag.error());
         record.user_tag = failed_user_tag(queue_id);
     }
 
@@ -105,7 +104,7 @@ SessionSummoner fill_player(const Sources& sources, const lcu::model::OnePlayer&
         fill_rank_display_names(*rank);
         record.rank = *std::move(rank);
     } else {
-        KLOG_WARN(kLog, "Failed to get rank for {}: {}", entry.puuid, rank.error());
+        KLOG_WARN(kLogTarget, "Failed to get rank for {}: {}", entry.puuid, rank.error());
     }
     record.is_loading = false;
     return record;
@@ -123,13 +122,6 @@ SessionSummoner failed_player(const lcu::model::OnePlayer& entry) {
 }
 
 }  // namespace
-
-EventEmitter app_event_emitter(AppHandle app) {
-    return [app](std::string_view name, std::string payload_json) -> Result<void> {
-        app.emit_text(name, std::move(payload_json));
-        return {};
-    };
-}
 
 std::int32_t match_history_count(const config::Value& value) {
     if (const auto n = value.as_integer()) return static_cast<std::int32_t>(static_cast<std::uint32_t>(*n));
@@ -165,17 +157,17 @@ void process_team_players(const Sources& sources, const EventEmitter& emit,
     for (std::uint64_t index = 0; index < total; ++index) {
         const lcu::model::OnePlayer& entry = team[index];
         if (entry.puuid.empty()) continue;
-        KLOG_INFO(kLog, "Processing player {}/{}: {}", index + 1, total, entry.puuid);
+        KLOG_INFO(kLogTarget, "Processing player {}/{}: {}", index + 1, total, entry.puuid);
 
         auto summoner = sources.fetch_summoner_by_puuid(entry.puuid);
-        if (!summoner) KLOG_WARN(kLog, "Failed to get summoner for {}: {}", entry.puuid, summoner.error());
+        if (!summoner) KLOG_WARN(kLogTarget, "Failed to get summoner for {}: {}", entry.puuid, summoner.error());
         PlayerUpdateEvent update{
             index, total, summoner ? fill_player(sources, entry, *std::move(summoner), queue_id) : failed_player(entry),
             is_team_one};
         if (auto sent = send(emit, event, update))
-            KLOG_INFO(kLog, "Emitted player update: {} of {}", index + 1, total);
+            KLOG_INFO(kLogTarget, "Emitted player update: {} of {}", index + 1, total);
         else
-            KLOG_ERROR(kLog, "Failed to emit player update event: {}", sent.error());
+            KLOG_ERROR(kLogTarget, "Failed to emit player update event: {}", sent.error());
         target.push_back(std::move(update.player));
     }
 }
@@ -189,7 +181,7 @@ Result<void> process_session_data(const Sources& sources, const EventEmitter& em
     const lcu::model::Summoner me = TRY(sources.fetch_current_summoner());
     const std::string phase = TRY(sources.fetch_gameflow_phase());
     if (!is_game_phase(phase)) {
-        KLOG_INFO(kLog, "Not in a valid game phase: {}", phase);
+        KLOG_INFO(kLogTarget, "Not in a valid game phase: {}", phase);
         return send(emit, "session-complete", SessionData{});
     }
 
@@ -201,7 +193,7 @@ Result<void> process_session_data(const Sources& sources, const EventEmitter& em
             game.team_one = std::move(select->my_team);
             game.team_two.clear();
         } else {
-            KLOG_WARN(kLog, "Failed to get champion select session: {}", select.error());
+            KLOG_WARN(kLogTarget, "Failed to get champion select session: {}", select.error());
         }
     }
 
@@ -236,14 +228,12 @@ Result<void> process_session_data(const Sources& sources, const EventEmitter& em
 void run_session_analysis(const Sources& sources, const EventEmitter& emit) {
     auto done = process_session_data(sources, emit);
     if (done) {
-        KLOG_INFO(kLog, "Session data processing completed");
+        KLOG_INFO(kLogTarget, "Session data processing completed");
         return;
     }
-    KLOG_ERROR(kLog, "Failed to process session data: {}", done.error());
+    KLOG_ERROR(kLogTarget, "Failed to process session data: {}", done.error());
     // Nothing is left to tell the page when even this sending fails.
     (void)emit("session-error", record::encode_record(done.error()));
 }
-
-void session_data_task(AppHandle app) { run_session_analysis(client_sources(), app_event_emitter(std::move(app))); }
 
 }  // namespace kestrune::analysis

@@ -15,16 +15,12 @@
 #include "analysis/sources.h"
 #include "config/value.h"
 #include "core/result.h"
-#include "ipc/app_handle.h"
 #include "lcu/model/gameflow_session.h"
 
 namespace kestrune::analysis {
 
 // Sends one event with its payload as compact JSON text; the error is the sending's text.
 using EventEmitter = std::function<Result<void>(std::string_view name, std::string payload_json)>;
-
-// Events to every view of the page, through the application handle.
-[[nodiscard]] EventEmitter app_event_emitter(AppHandle app);
 
 // The games per player from the setting "matchHistoryCount": an Integer's low 32 bits, a
 // strictly decimal String (optional sign) within 32 bits, anything else 4.
@@ -50,8 +46,5 @@ void clear_one_game_players_maps(SessionData& data);
 
 // A run with its log line, and "session-error" with the text when it fails.
 void run_session_analysis(const Sources& sources, const EventEmitter& emit);
-
-// The run over the game client, the settings store and the page's events.
-void session_data_task(AppHandle app);
 
 }  // namespace kestrune::analysis

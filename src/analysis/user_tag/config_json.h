@@ -6,7 +6,7 @@
 #include "config/value.h"
 #include "core/result.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 // The equal JSON value; a Float that is not finite becomes the integer 0 (rules stored with
 // one read it as that number), and a whole Float stays a floating number. Cannot fail.
@@ -21,4 +21,4 @@ namespace kestrune::user_tag {
     return config::Value::from_json(json);
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

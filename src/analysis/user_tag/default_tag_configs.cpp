@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::vector<TagConfig> default_tag_configs() {
     return rules;
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -5,9 +5,9 @@
 
 #include "analysis/user_tag/tag_config.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 // A fresh copy, in display order.
 [[nodiscard]] std::vector<TagConfig> default_tag_configs();
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -8,11 +8,11 @@
 #include "analysis/user_tag/tag_evaluation.h"
 #include "core/log.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::command::user_tag";
+constexpr const char* kLogTarget = "kestrune_app_lib::command::user_tag";
 constexpr std::size_t kMinSharedGames = 3;
 constexpr std::size_t kListedPerSide = 5;
 constexpr std::int32_t kRecentFirst = 0;
@@ -111,11 +111,11 @@ UserTag build_user_tag(const lcu::model::MatchHistory& history, std::string_view
 }
 
 Result<UserTag> get_user_tag_by_puuid(const analysis::Sources& sources, const std::string& puuid, std::int32_t mode) {
-    KLOG_INFO(kTarget, "get_user_tag_by_puuid: {}, mode: {}", puuid, mode);
+    KLOG_INFO(kLogTarget, "get_user_tag_by_puuid: {}, mode: {}", puuid, mode);
     auto history = TRY(sources.fetch_match_history(puuid, kRecentFirst, kRecentLast));
     TRY_VOID(sources.fill_game_details(history));
     const auto rules = sources.load_tag_configs();
     return build_user_tag(history, puuid, mode, rules, sources.fetch_summoner_by_puuid);
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -16,7 +16,7 @@
 #include "lcu/model/match_history.h"
 #include "lcu/model/summoner.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 using SummonerLookup = std::function<Result<lcu::model::Summoner>(const std::string& puuid)>;
 
@@ -35,4 +35,4 @@ using SummonerLookup = std::function<Result<lcu::model::Summoner>(const std::str
 [[nodiscard]] FriendAndDispute find_friends_and_rivals(const OneGamePlayersMap& map, std::string_view puuid,
                                                        const SummonerLookup& lookup);
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

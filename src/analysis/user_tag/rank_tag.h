@@ -5,7 +5,7 @@
 
 #include "core/record/record_table.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 struct RankTag {
     bool good = false;
@@ -18,4 +18,4 @@ struct RankTag {
 // {"good":…,"tagName":…,"tagDesc":…}
 const record::RecordTable& record_table(const RankTag*);
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

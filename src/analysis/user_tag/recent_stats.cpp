@@ -10,7 +10,7 @@
 #include "analysis/match_history/display_names.h"
 #include "lcu/model/summoner.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 using lcu::model::Game;
 using lcu::model::MatchHistory;
@@ -145,4 +145,4 @@ OneGamePlayersMap build_one_game_players_map(const MatchHistory& history) {
     return map;
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -9,7 +9,7 @@
 #include "analysis/user_tag/user_tag.h"
 #include "lcu/model/match_history.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 struct WinsLosses {
     std::int32_t wins = 0;
@@ -48,4 +48,4 @@ struct TeamShareStats {
 // Wins as a whole percentage of wins and losses, truncated; 0 when there is none.
 [[nodiscard]] std::int32_t win_percent(std::int64_t wins, std::int64_t losses);
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 using QueueIds = std::vector<std::int32_t>;
 
@@ -76,4 +76,4 @@ struct TagConfig {
     bool operator==(const TagConfig&) const = default;
 };
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -13,7 +13,7 @@
 
 #include "core/record/messages.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 namespace {
 
@@ -322,4 +322,4 @@ const record::RecordTable& record_table(const TagConfig*) {
     return table;
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -16,7 +16,7 @@
 #include "core/record/codec.h"
 #include "core/result.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 using Json = nlohmann::ordered_json;
 
@@ -34,19 +34,21 @@ const record::RecordTable& record_table(const StreakCondition*);
 const record::RecordTable& record_table(const TagStatCondition*);
 const record::RecordTable& record_table(const TagConfig*);
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag
 
 namespace kestrune::record {
 template <>
-struct TypeOf<user_tag::TagCondition> : EnumOf<user_tag::TagCondition, &user_tag::condition_alternative> {};
+struct TypeOf<analysis::user_tag::TagCondition>
+    : EnumOf<analysis::user_tag::TagCondition, &analysis::user_tag::condition_alternative> {};
 template <>
-struct TypeOf<user_tag::TagScope> : EnumOf<user_tag::TagScope, &user_tag::scope_alternative> {};
+struct TypeOf<analysis::user_tag::TagScope>
+    : EnumOf<analysis::user_tag::TagScope, &analysis::user_tag::scope_alternative> {};
 
 // Read by tag_configs_from_json, whose texts and key order the codec does not give.
 template <>
-inline constexpr bool encode_only<user_tag::StreakCondition> = true;
+inline constexpr bool encode_only<analysis::user_tag::StreakCondition> = true;
 template <>
-inline constexpr bool encode_only<user_tag::TagStatCondition> = true;
+inline constexpr bool encode_only<analysis::user_tag::TagStatCondition> = true;
 template <>
-inline constexpr bool encode_only<user_tag::TagConfig> = true;
+inline constexpr bool encode_only<analysis::user_tag::TagConfig> = true;
 }  // namespace kestrune::record

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 using lcu::model::Game;
 using lcu::model::Participant;
@@ -153,4 +153,4 @@ std::optional<RankTag> evaluate_tag(const TagConfig& rule, const lcu::model::Mat
     return RankTag{rule.good, tag_name_of(rule.name, games), rule.desc};
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

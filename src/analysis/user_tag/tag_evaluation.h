@@ -15,7 +15,7 @@
 #include "analysis/user_tag/tag_config.h"
 #include "lcu/model/match_history.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 // The numerals for 0 to 9 that replace "{N}" for short streaks.
 inline constexpr std::array<std::string_view, 10> CHINESE_NUMERALS = {"零", "一", "二", "三", "四",
@@ -34,4 +34,4 @@ inline constexpr std::array<std::string_view, 10> CHINESE_NUMERALS = {"零", "�
 // Whether the game enters the statistic of `condition`.
 [[nodiscard]] bool game_passes_stat_filter(const TagStatCondition& condition, const lcu::model::Game& game);
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -10,11 +10,11 @@
 #include "analysis/user_tag/tag_config_json.h"
 #include "core/log.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::command::user_tag_config";
+constexpr const char* kLogTarget = "kestrune_app_lib::command::user_tag_config";
 
 // Every load reads the stored value again (the live analysis loads once per player), so a
 // reason is logged once, and again only after a load with another outcome. Never destroyed:
@@ -45,7 +45,7 @@ LastWarning& last_warning() {
 
 void warn(const std::string& reason) {
     if (last_warning().note(reason))
-        KLOG_WARN(kTarget, "Stored tag rules under \"{}\" {}; using the built-in rules", kUserTagsKey, reason);
+        KLOG_WARN(kLogTarget, "Stored tag rules under \"{}\" {}; using the built-in rules", kUserTagsKey, reason);
 }
 
 bool never_saved(const config::Value& stored) {
@@ -93,4 +93,4 @@ Result<void> save_tag_configs(const std::vector<TagConfig>& configs) {
     return save_tag_configs(config::config_store(), configs);
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

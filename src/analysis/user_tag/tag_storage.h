@@ -10,7 +10,7 @@
 #include "config/value.h"
 #include "core/result.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 inline constexpr const char* kUserTagsKey = "userTags";
 
@@ -28,4 +28,4 @@ inline constexpr const char* kUserTagsKey = "userTags";
 
 [[nodiscard]] Result<config::Value> tag_configs_to_config_value(const std::vector<TagConfig>& configs);
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -13,7 +13,7 @@
 #include "core/record/record_table.h"
 #include "lcu/model/summoner.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 // One participant (the player included) of one game of the recent list.
 struct OneGamePlayer {
@@ -98,24 +98,25 @@ const record::RecordTable& record_table(const FriendAndDispute*);
 const record::RecordTable& record_table(const RecentData*);
 const record::RecordTable& record_table(const UserTag*);
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag
 
 namespace kestrune::record {
 // "oneGamePlayersMap": puuid to that player's games.
 template <>
-struct TypeOf<user_tag::OneGamePlayersMap>
-    : MapOf<user_tag::PlayerGames, &user_tag::PlayerGames::puuid, &user_tag::PlayerGames::games> {};
+struct TypeOf<analysis::user_tag::OneGamePlayersMap>
+    : MapOf<analysis::user_tag::PlayerGames, &analysis::user_tag::PlayerGames::puuid,
+            &analysis::user_tag::PlayerGames::games> {};
 
 template <>
-inline constexpr bool encode_only<user_tag::RankTag> = true;
+inline constexpr bool encode_only<analysis::user_tag::RankTag> = true;
 template <>
-inline constexpr bool encode_only<user_tag::OneGamePlayer> = true;
+inline constexpr bool encode_only<analysis::user_tag::OneGamePlayer> = true;
 template <>
-inline constexpr bool encode_only<user_tag::RelatedSummoner> = true;
+inline constexpr bool encode_only<analysis::user_tag::RelatedSummoner> = true;
 template <>
-inline constexpr bool encode_only<user_tag::FriendAndDispute> = true;
+inline constexpr bool encode_only<analysis::user_tag::FriendAndDispute> = true;
 template <>
-inline constexpr bool encode_only<user_tag::RecentData> = true;
+inline constexpr bool encode_only<analysis::user_tag::RecentData> = true;
 template <>
-inline constexpr bool encode_only<user_tag::UserTag> = true;
+inline constexpr bool encode_only<analysis::user_tag::UserTag> = true;
 }  // namespace kestrune::record

@@ -2,7 +2,7 @@
 
 #include "analysis/user_tag/user_tag.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 
 using record::Field;
 using record::field;
@@ -93,4 +93,4 @@ const RecordTable& record_table(const UserTag*) {
     return table;
 }
 
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -11,7 +11,7 @@
 namespace kestrune::lcu::api {
 namespace {
 
-constexpr const char* kLog = "kestrune_app_lib::lcu::api::asset";
+constexpr const char* kLogTarget = "kestrune_app_lib::lcu::api::asset";
 
 std::atomic<bool> g_loaded{false};
 
@@ -25,7 +25,7 @@ std::mutex& load_mutex() {
 template <class T>
 Result<std::vector<T>> fetch_list(std::string_view path, std::string_view what) {
     auto list = detail::get_record<std::vector<T>>(path);
-    if (!list) KLOG_ERROR(kLog, "Failed to load the {} list: {}", what, list.error());
+    if (!list) KLOG_ERROR(kLogTarget, "Failed to load the {} list: {}", what, list.error());
     return list;
 }
 
@@ -35,7 +35,7 @@ Result<std::string> icon_path(const GameDataMap<T>& map, std::string_view kind, 
                               Path path) {
     auto record = map.find(id);
     if (!record) return fail(fmt::format("{} with id {} not found in cache", noun, id));
-    KLOG_INFO(kLog, "Getting {} binary for id {}", kind, id);
+    KLOG_INFO(kLogTarget, "Getting {} binary for id {}", kind, id);
     return std::string(path(*record));
 }
 
@@ -68,7 +68,7 @@ Result<void> init_asset_caches() {
     std::lock_guard lock(load_mutex());
     if (g_loaded.load()) return ok();  // an earlier load got there first
 
-    KLOG_INFO(kLog, "Initializing asset API caches");
+    KLOG_INFO(kLogTarget, "Initializing asset API caches");
     // One after another; the first failure ends the load before any map is touched.
     const auto items = TRY(fetch_list<model::Item>("lol-game-data/assets/v1/items.json", "item"));
     const auto champions =
@@ -81,10 +81,10 @@ Result<void> init_asset_caches() {
     g_loaded.store(true);
 
     // The lengths as received: a duplicated id counts twice.
-    KLOG_INFO(kLog, "item count: {}", items.size());
-    KLOG_INFO(kLog, "champion count: {}", champions.size());
-    KLOG_INFO(kLog, "spell count: {}", spells.size());
-    KLOG_INFO(kLog, "Asset API caches initialized successfully");
+    KLOG_INFO(kLogTarget, "item count: {}", items.size());
+    KLOG_INFO(kLogTarget, "champion count: {}", champions.size());
+    KLOG_INFO(kLogTarget, "spell count: {}", spells.size());
+    KLOG_INFO(kLogTarget, "Asset API caches initialized successfully");
     return ok();
 }
 
@@ -94,7 +94,7 @@ Result<util::LcuImage> get_asset_binary(std::string_view kind, std::int64_t id) 
 
     Result<std::string> path = fail("Invalid type string");
     if (kind == "profile") {
-        KLOG_INFO(kLog, "Getting profile binary for id {}", id);
+        KLOG_INFO(kLogTarget, "Getting profile binary for id {}", id);
         path = fmt::format("/lol-game-data/assets/v1/profile-icons/{}.jpg", id);
     } else if (kind == "champion") {
         path = icon_path(champion_map(), kind, "Champion", id,

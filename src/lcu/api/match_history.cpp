@@ -13,7 +13,7 @@ namespace kestrune::lcu::api {
 
 namespace {
 
-constexpr const char* kLog = "kestrune_app_lib::lcu::api::match_history";
+constexpr const char* kLogTarget = "kestrune_app_lib::lcu::api::match_history";
 constexpr std::size_t kWindowCapacity = 50;
 constexpr auto kWindowTimeToLive = std::chrono::seconds(60);
 
@@ -54,13 +54,13 @@ Result<model::MatchHistory> fetch_match_history_page(std::string_view puuid, std
                                                      std::int32_t end_index) {
     const auto path = fmt::format("lol-match-history/v1/products/lol/{}/matches?begIndex={}&endIndex={}",
                                   detail::path_segment(puuid), beg_index, end_index);
-    KLOG_INFO(kLog, "build url {}", path);
+    KLOG_INFO(kLogTarget, "build url {}", path);
     return detail::get_record<model::MatchHistory>(path);
 }
 
 Result<model::MatchHistory> fetch_match_history(std::string_view puuid, std::int32_t beg_index,
                                                 std::int32_t end_index) {
-    KLOG_INFO(kLog, "Fetching match history for PUUID: {}, Begin Index: {}, End Index: {}", puuid, beg_index,
+    KLOG_INFO(kLogTarget, "Fetching match history for PUUID: {}, Begin Index: {}, End Index: {}", puuid, beg_index,
               end_index);
     if (beg_index < 0 || end_index < 0) return fail("索引不能为负数");
     if (beg_index >= end_index) return fail("开始索引必须小于结束索引");

@@ -7,7 +7,7 @@
 namespace kestrune::lcu::util {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::lcu::util::http";
+constexpr const char* kLogTarget = "kestrune_app_lib::lcu::util::http";
 constexpr int kMaxAttempts = 2;
 
 using net::HttpsMethod;
@@ -47,7 +47,7 @@ Result<HttpsResponse> request(const Helper& helper, std::string_view path, const
         const auto auth = TRY(get_auth());
         const auto client = TRY(lcu_client());
         net::HttpsRequest req = request_for(helper, auth, path);
-        if (helper.log_line) KLOG_INFO(kTarget, fmt::runtime(helper.log_line), req.url);
+        if (helper.log_line) KLOG_INFO(kLogTarget, fmt::runtime(helper.log_line), req.url);
         if (body && !body->has_value()) {
             (void)refresh_auth();
             continue;

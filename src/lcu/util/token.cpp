@@ -16,7 +16,7 @@ std::atomic<std::uint32_t> CURRENT_PID{0};
 
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::lcu::util::token";
+constexpr const char* kLogTarget = "kestrune_app_lib::lcu::util::token";
 constexpr std::string_view kImageName = "leagueclientux.exe";
 
 std::mutex g_root_mutex;
@@ -149,51 +149,51 @@ std::string mask_argument_values(std::string_view command_line) {
 }
 
 Result<std::string> get_process_command_line(std::uint32_t pid) {
-    KLOG_INFO(kTarget, "尝试获取进程 {} 的命令行", pid);
+    KLOG_INFO(kLogTarget, "尝试获取进程 {} 的命令行", pid);
     auto line = proc_scan().command_line(pid);
     if (!line) return fail(fmt::format("无法打开进程 {}: {}", pid, line.error()));
-    KLOG_INFO(kTarget, "成功打开进程句柄");
-    KLOG_INFO(kTarget, "成功获取命令行: {}", mask_argument_values(*line));
+    KLOG_INFO(kLogTarget, "成功打开进程句柄");
+    KLOG_INFO(kLogTarget, "成功获取命令行: {}", mask_argument_values(*line));
     return line;
 }
 
 Result<LcuAuth> get_auth_info() {
-    KLOG_INFO(kTarget, "开始查找英雄联盟客户端进程...");
+    KLOG_INFO(kLogTarget, "开始查找英雄联盟客户端进程...");
     auto processes = proc_scan().snapshot();
     if (!processes) return fail(fmt::format("无法创建进程快照: {}", processes.error()));
 
     std::vector<std::uint32_t> candidates;
     for (const auto& p : *processes)
         if (ascii_lower(p.image_name).find(kImageName) != std::string::npos) candidates.push_back(p.pid);
-    KLOG_INFO(kTarget, "找到 {} 个进程", candidates.size());
+    KLOG_INFO(kLogTarget, "找到 {} 个进程", candidates.size());
     if (candidates.empty()) return fail("未找到英雄联盟客户端进程");
 
     std::optional<std::string> winner;
     const std::uint32_t remembered = CURRENT_PID.load();
     for (const auto pid : candidates) {
         if (pid == remembered) {
-            KLOG_INFO(kTarget, "跳过当前PID: {}", pid);
+            KLOG_INFO(kLogTarget, "跳过当前PID: {}", pid);
             continue;
         }
-        KLOG_INFO(kTarget, "正在检查PID: {}", pid);
+        KLOG_INFO(kLogTarget, "正在检查PID: {}", pid);
         auto line = get_process_command_line(pid);
         if (!line) {
-            KLOG_INFO(kTarget, "获取进程 {} 的命令行失败: {}", pid, line.error());
+            KLOG_INFO(kLogTarget, "获取进程 {} 的命令行失败: {}", pid, line.error());
             continue;
         }
         if (line->empty()) {
-            KLOG_INFO(kTarget, "进程 {} 的命令行为空", pid);
+            KLOG_INFO(kLogTarget, "进程 {} 的命令行为空", pid);
             continue;
         }
         CURRENT_PID.store(pid);
-        KLOG_INFO(kTarget, "找到有效进程，PID: {}", pid);
+        KLOG_INFO(kLogTarget, "找到有效进程，PID: {}", pid);
         winner = std::move(*line);
         break;
     }
 
     if (!winner) {
         const std::uint32_t current = CURRENT_PID.load();
-        KLOG_INFO(kTarget, "未找到有效的命令行，尝试使用当前PID: {}", current);
+        KLOG_INFO(kLogTarget, "未找到有效的命令行，尝试使用当前PID: {}", current);
         if (current == 0) return fail("未找到有效的英雄联盟客户端进程");
         winner = TRY(get_process_command_line(current));
     }

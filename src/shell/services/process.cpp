@@ -12,7 +12,7 @@
 namespace kestrune::shell {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::shell::services::process";
+constexpr const char* kLogTarget = "kestrune_app_lib::shell::services::process";
 
 void quit(App::Impl& impl) {
     if (impl.closed) return;
@@ -37,13 +37,13 @@ Result<ipc::Json> restart(App::Impl& impl, const ServiceCall&) {
         impl.executable.empty() ? fail("cannot find the program's own file") : updater::launch(impl.executable, args);
     if (!started) {
         std::string text = started.error();
-        KLOG_ERROR(kTarget, "Restart failed: {}", text);
+        KLOG_ERROR(kLogTarget, "Restart failed: {}", text);
         if (installed) {
             if (auto back = updater::restore_previous(*installed); back) {
-                KLOG_INFO(kTarget, "The previous program was put back");
+                KLOG_INFO(kLogTarget, "The previous program was put back");
                 text += "; the previous program was put back";
             } else {
-                KLOG_ERROR(kTarget, "{}", back.error());
+                KLOG_ERROR(kLogTarget, "{}", back.error());
                 text += "; " + back.error();
             }
         }

@@ -12,7 +12,7 @@
 namespace kestrune::shell {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::shell::services";
+constexpr const char* kLogTarget = "kestrune_app_lib::shell::services";
 
 std::vector<const ServiceRow*> collect_rows() {
     std::vector<const ServiceRow*> rows;
@@ -36,7 +36,7 @@ void run_shell_operation(App::Impl& impl, std::string_view op, const ipc::Payloa
     const auto row = std::ranges::find(rows, op, &ServiceRow::operation);
     // A plugin's operation runs only in a shell built with that plugin.
     if (row == rows.end() || ((*row)->plugin && impl.plugins.count(*(*row)->plugin) == 0)) {
-        KLOG_DEBUG(kTarget, "Granted operation {} has no service here", op);
+        KLOG_DEBUG(kLogTarget, "Granted operation {} has no service here", op);
         responder.answer(fail(fmt::format("{} is not available", op)));
         return;
     }

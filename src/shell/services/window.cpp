@@ -6,7 +6,7 @@
 namespace kestrune::shell {
 namespace {
 
-constexpr const char* kTarget = "kestrune_app_lib::shell::services";
+constexpr const char* kLogTarget = "kestrune_app_lib::shell::services";
 
 Result<ipc::Json> minimize(App::Impl& impl, const ServiceCall&) {
     gtk_window_iconify(GTK_WINDOW(impl.window));
@@ -16,10 +16,10 @@ Result<ipc::Json> minimize(App::Impl& impl, const ServiceCall&) {
 Result<ipc::Json> toggle_maximize(App::Impl& impl, const ServiceCall&) {
     GtkWindow* window = GTK_WINDOW(impl.window);
     if (gtk_window_is_maximized(window)) {
-        KLOG_DEBUG(kTarget, "Restoring the window");
+        KLOG_DEBUG(kLogTarget, "Restoring the window");
         gtk_window_unmaximize(window);
     } else {
-        KLOG_DEBUG(kTarget, "Maximizing the window");
+        KLOG_DEBUG(kLogTarget, "Maximizing the window");
         gtk_window_maximize(window);
     }
     return done();

@@ -22,7 +22,7 @@
 #include "command/session.h"
 #include "ipc/events.h"
 #include "lcu/api/client_fixture.h"
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 
 namespace kestrune::analysis {
 namespace {
@@ -373,17 +373,17 @@ TEST_F(SessionRun, GetSessionDataKeepsOneRunInFlightAndFoldsCallsIntoOneFollowUp
         events.push_back(name + " " + payload);
         arrived.notify_all();
     });
-    EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
+    EXPECT_TRUE(command::get_session_data(ipc::AppHandle{}).has_value());
     // The first run is held by the client before the other calls come.
     while (requests_to("/lol-summoner/v1/current-summoner").empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(command::get_session_data(ipc::AppHandle{}).has_value());
     {
         std::unique_lock lock(mutex);
         EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= 2; }));
     }
     // A later call finds the gate open again and starts a run at once.
-    EXPECT_TRUE(command::get_session_data(AppHandle{}).has_value());
+    EXPECT_TRUE(command::get_session_data(ipc::AppHandle{}).has_value());
     {
         std::unique_lock lock(mutex);
         EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= 3; }));

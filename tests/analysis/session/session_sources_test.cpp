@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 
 namespace kestrune::analysis {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "lcu/model/match_history.h"
 
-namespace kestrune::user_tag::testing {
+namespace kestrune::analysis::user_tag::testing {
 
 // One game seen from the looked-up player: queue, champion, result and K/D/A.
 struct G {
@@ -53,4 +53,4 @@ inline std::vector<G> join(std::vector<G> a, const std::vector<G>& b) {
     return a;
 }
 
-}  // namespace kestrune::user_tag::testing
+}  // namespace kestrune::analysis::user_tag::testing

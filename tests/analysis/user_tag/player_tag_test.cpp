@@ -17,14 +17,14 @@
 #include "analysis/user_tag/recent_stats.h"
 #include "core/log.h"
 #include "core/record/codec.h"
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 
 // Test games name only the fields that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 using namespace kestrune;
-using namespace kestrune::user_tag;
-using namespace kestrune::user_tag::testing;
+using namespace kestrune::analysis::user_tag;
+using namespace kestrune::analysis::user_tag::testing;
 using lcu::model::Game;
 using lcu::model::GameDetail;
 using lcu::model::MatchHistory;

@@ -7,7 +7,7 @@
 
 #include "analysis/user_tag/default_tag_configs.h"
 
-using namespace kestrune::user_tag;
+using namespace kestrune::analysis::user_tag;
 
 namespace {
 

@@ -16,8 +16,8 @@
 // Test games name only the fields that matter to them.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-using namespace kestrune::user_tag;
-using namespace kestrune::user_tag::testing;
+using namespace kestrune::analysis::user_tag;
+using namespace kestrune::analysis::user_tag::testing;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/log.h"
 
 using namespace kestrune;
-using namespace kestrune::user_tag;
+using namespace kestrune::analysis::user_tag;
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "analysis/user_tag/user_tag.h"
 #include "core/record/codec.h"
 
-namespace kestrune::user_tag {
+namespace kestrune::analysis::user_tag {
 namespace {
 
 std::string encode(const UserTag& tag) { return record::encode_record(tag); }
@@ -91,4 +91,4 @@ TEST(UserTagJson, AnEmptyTagHasEveryKeyAndANullMap) {
 }
 
 }  // namespace
-}  // namespace kestrune::user_tag
+}  // namespace kestrune::analysis::user_tag

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "lcu/util/token.h"
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/proc_tree.h"
 

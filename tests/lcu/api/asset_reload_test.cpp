@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lcu/asset/game_data_fixture.h"
+#include "lcu/api/game_data_fixture.h"
 
 namespace kestrune::lcu::api {
 namespace {

@@ -15,9 +15,9 @@
 #include "lcu/util/auth.h"
 #include "lcu/util/lcu_client.h"
 #include "lcu/util/token.h"
-#include "lcu_util/log_capture.h"
 #include "platform/proc_scan.h"
 #include "support/fake_client.h"
+#include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/proc_tree.h"
 

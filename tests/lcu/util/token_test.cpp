@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lcu/util/auth.h"
-#include "lcu_util/log_capture.h"
+#include "support/log_capture.h"
 #include "support/proc_tree.h"
 
 namespace kestrune::lcu::util {

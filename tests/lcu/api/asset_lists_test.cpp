@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lcu/asset/game_data_fixture.h"
-#include "lcu_util/log_capture.h"
+#include "lcu/api/game_data_fixture.h"
+#include "support/log_capture.h"
 
 namespace kestrune::lcu::api {
 namespace {
