@@ -14,13 +14,13 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     target: 'es2022',
-    // The start chunk holds the library parts the frame needs; the rest of the component
-    // library goes with the views that use it, so the waiting view parses none of it.
+    // The component library is one large chunk by design; it is read from the executable.
     chunkSizeWarningLimit: 2000,
     rollupOptions: {
       output: {
         manualChunks(id) {
           if (!id.includes('node_modules')) return undefined
+          if (/node_modules\/(naive-ui|vueuc|vooks|css-render|@css-render|seemly|treemate|date-fns|evtd|vdirs|lodash-es|async-validator|@juggle|highlight\.js)\//.test(id)) return 'ui'
           if (/node_modules\/(vue|@vue|vue-router|pinia)\//.test(id)) return 'vendor'
           return undefined
         },
