@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { isProxy, reactive } from 'vue'
-import { appWindow, assetUrl, installDispatch, invoke, listen, NO_SHELL_TEXT } from '@/api/shell'
+import { appWindow, assetUrl, dropRepeatedTexts, installDispatch, invoke, listen, NO_SHELL_TEXT } from '@/api/shell'
 import { emitEvent, installFakeShell, removeFakeShell, settle } from './support/fakeShell'
 
 afterEach(removeFakeShell)
@@ -110,6 +110,28 @@ describe('events', () => {
     expect(seen).toEqual([{ connected: true, phase: null }])
     expect(spy).toHaveBeenCalled()
     off()
+  })
+
+  it('a name that drops repeats skips a text among its last ones; other names and new subscribers get every one', () => {
+    dropRepeatedTexts('repeating-record', 2)
+    const seen: unknown[] = []
+    const off = listen('repeating-record', (e) => seen.push(e.payload))
+    const other: unknown[] = []
+    const offOther = listen('game-state-changed', (e) => other.push(e.payload))
+    const dispatch = window.__KESTRUNE__!.dispatch!
+    for (const text of ['1', '2', '1', '2', '3', '1']) dispatch('repeating-record', text)
+    // '1' fell out of the last two when '3' came.
+    expect(seen).toEqual([1, 2, 3, 1])
+    dispatch('game-state-changed', '1')
+    dispatch('game-state-changed', '1')
+    expect(other).toEqual([1, 1])
+    off()
+    const again: unknown[] = []
+    const offAgain = listen('repeating-record', (e) => again.push(e.payload))
+    dispatch('repeating-record', '1')
+    expect(again).toEqual([1])
+    offAgain()
+    offOther()
   })
 
   it('an unknown event name is ignored', () => {

@@ -1,6 +1,6 @@
 // The live-game page's part of the page contract: the session analysis's
 // commands and events, the records they carry, and one typed function each.
-import { invoke, listen, type EventHandler, type Unlisten } from './shell'
+import { dropRepeatedTexts, invoke, listen, type EventHandler, type Unlisten } from './shell'
 import type { MatchHistory, OneGamePlayer, Rank, Summoner, UserTag } from './types'
 
 export type PreGroupMarker = { name: string; type: string }
@@ -84,9 +84,15 @@ export function getAramBalance(id: number): Promise<SessionCommands['get_aram_ba
   return invoke('get_aram_balance', { id })
 }
 
+// Every poll's run sends each record again; the page's merges keep a record that shows
+// what is on screen, so a text seen among the last ones of its name changes nothing. Ten
+// covers a team's five players over two runs.
+const REPEATS_KEPT = 10
+
 export function listenSession<E extends SessionEventName>(
   event: E,
   handler: EventHandler<SessionEvents[E]>,
 ): Unlisten {
+  if (event !== 'session-error') dropRepeatedTexts(event, REPEATS_KEPT)
   return listen<SessionEvents[E]>(event, handler)
 }

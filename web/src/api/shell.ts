@@ -58,10 +58,32 @@ export async function invoke<T = unknown>(cmd: string, args?: Record<string, unk
 
 const subscribers = new Map<string, Map<number, EventHandler>>()
 let nextSubscription = 1
+// Per event name that asked for it, the last texts received, newest last.
+const recentTexts = new Map<string, { keep: number; texts: string[] }>()
+
+/**
+ * An event of `eventName` whose text equals one of the last `keep` texts of that name is
+ * dropped before it is parsed. For events whose handlers keep what a repeated record
+ * already brought (a poll that sends every record again): comparing the texts costs a
+ * small part of parsing them and walking the result.
+ */
+export function dropRepeatedTexts(eventName: string, keep: number): void {
+  if (!recentTexts.has(eventName)) recentTexts.set(eventName, { keep, texts: [] })
+}
+
+function repeated(eventName: string, payloadJson: string): boolean {
+  const recent = recentTexts.get(eventName)
+  if (!recent) return false
+  if (recent.texts.includes(payloadJson)) return true
+  recent.texts.push(payloadJson)
+  if (recent.texts.length > recent.keep) recent.texts.shift()
+  return false
+}
 
 function dispatch(eventName: string, payloadJson: string): void {
   const handlers = subscribers.get(eventName)
   if (!handlers) return
+  if (repeated(eventName, payloadJson)) return
   let payload: unknown
   try {
     payload = JSON.parse(payloadJson)
@@ -93,6 +115,8 @@ export function listen<T = unknown>(eventName: string, handler: EventHandler<T>)
   let handlers = subscribers.get(eventName)
   if (!handlers) subscribers.set(eventName, (handlers = new Map()))
   handlers.set(id, handler as EventHandler)
+  // A new subscriber has seen nothing yet.
+  recentTexts.get(eventName)?.texts.splice(0)
   const unlisten = () => {
     handlers.delete(id)
   }
