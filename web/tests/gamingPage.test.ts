@@ -101,6 +101,7 @@ describe('live-game page', () => {
     expect(first.find('.level').text()).toBe('30')
     // The second player is still analysed: a spinner with the name.
     expect(cards(page, 'one')[1].find('.waiting-name').text()).toBe('B')
+    expect(cards(page, 'one')[1].find('.card-spinner').classes()).toContain('rotating-icon')
     expect(cards(page, 'two')[0].text()).toContain('Player x')
     // Queue 450: each card asked for its champion's ARAM record.
     await until(() => expect(first.find('.aram-summary').exists()).toBe(true))
@@ -126,7 +127,7 @@ describe('live-game page', () => {
     const failed = cards(page, 'one')[1]
     expect(failed.find('.failed-text').text()).toBe('2号位 查询失败')
     expect(failed.find('.failed-avatar').attributes('src')).toBe('asset://localhost/champion/64')
-    expect(failed.find('.n-spin').exists()).toBe(false)
+    expect(failed.find('.card-spinner').exists()).toBe(false)
     expect(cards(page, 'one')[0].find('.game-queue').attributes('title')).toBe(' 大乱斗')
   })
 

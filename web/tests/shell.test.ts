@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { isProxy, reactive } from 'vue'
 import { appWindow, assetUrl, call, installDispatch, listen, NO_SHELL_TEXT } from '@/api/shell'
 import type { TagConfig } from '@/api/types'
+import { listenSession } from '@/api/session'
 import { emitEvent, installFakeShell, removeFakeShell, settle } from './support/fakeShell'
 
 afterEach(removeFakeShell)
@@ -112,6 +113,59 @@ describe('events', () => {
     expect(seen).toEqual([{ connected: true, phase: null }])
     expect(spy).toHaveBeenCalled()
     off()
+  })
+
+  it('a session text equal to the last one of its seat is dropped; a change, a new overview or a new subscriber lets it through', () => {
+    const seen: string[] = []
+    const offs = (['session-basic-info', 'session-player-update-team-one', 'session-pre-group'] as const).map((name) =>
+      listenSession(name, (e) => seen.push(`${name.replace('session-', '')} ${JSON.stringify(e.payload)}`)),
+    )
+    const other: unknown[] = []
+    const offOther = listen('game-state-changed', (e) => other.push(e.payload))
+    const dispatch = window.__KESTRUNE__!.dispatch!
+    const seat = (index: number, games: number) => `{"index":${index},"total":5,"player":{"games":${games}}}`
+    const steps: [string, string][] = [
+      ['session-basic-info', '{"phase":"InProgress"}'],
+      ['session-player-update-team-one', seat(0, 1)],
+      ['session-player-update-team-one', seat(1, 1)],
+      ['session-pre-group', '{}'],
+      // the next poll sends the same texts: none is parsed
+      ['session-basic-info', '{"phase":"InProgress"}'],
+      ['session-player-update-team-one', seat(0, 1)],
+      ['session-player-update-team-one', seat(1, 1)],
+      ['session-pre-group', '{}'],
+      // seat 0 changes and changes back: both reach the page
+      ['session-player-update-team-one', seat(0, 2)],
+      ['session-player-update-team-one', seat(0, 1)],
+      // a new overview forgets every seat's last text
+      ['session-basic-info', '{"phase":"EndOfGame"}'],
+      ['session-player-update-team-one', seat(1, 1)],
+      ['session-pre-group', '{}'],
+    ]
+    for (const [name, text] of steps) dispatch(name, text)
+    expect(seen).toEqual([
+      'basic-info {"phase":"InProgress"}',
+      'player-update-team-one {"index":0,"total":5,"player":{"games":1}}',
+      'player-update-team-one {"index":1,"total":5,"player":{"games":1}}',
+      'pre-group {}',
+      'player-update-team-one {"index":0,"total":5,"player":{"games":2}}',
+      'player-update-team-one {"index":0,"total":5,"player":{"games":1}}',
+      'basic-info {"phase":"EndOfGame"}',
+      'player-update-team-one {"index":1,"total":5,"player":{"games":1}}',
+      'pre-group {}',
+    ])
+    // events of other names are never dropped
+    dispatch('game-state-changed', '1')
+    dispatch('game-state-changed', '1')
+    expect(other).toEqual([1, 1])
+    // a page opened again is filled again
+    offs.forEach((off) => off())
+    const again: unknown[] = []
+    const offAgain = listenSession('session-player-update-team-one', (e) => again.push(e.payload))
+    dispatch('session-player-update-team-one', seat(1, 1))
+    expect(again).toEqual([{ index: 1, total: 5, player: { games: 1 } }])
+    offAgain()
+    offOther()
   })
 
   it('an unknown event name is ignored', () => {

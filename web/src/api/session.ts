@@ -1,7 +1,7 @@
 // The live-game page's part of the page contract: the session analysis's
 // events and the records they carry, and one typed function for each of its
 // commands (their answers are typed in `CommandMap`).
-import { call, listen, type EventHandler, type Unlisten } from './shell'
+import { call, dropRepeatedTexts, listen, type EventHandler, type RepeatRule, type Unlisten } from './shell'
 import type { MatchHistory, OneGamePlayer, Rank, Summoner, UserTag } from './types'
 
 export type PreGroupMarker = { name: string; type: string }
@@ -79,9 +79,28 @@ export function getAramBalance(id: number): Promise<AramBalance | null> {
   return call('get_aram_balance', { id })
 }
 
+// Every poll's run sends each record again, and the page's merges keep a record that shows
+// what is on screen: a text equal to the last one of its seat changes nothing and is not
+// parsed again. A player's update is keyed by its seat (the text starts with its index and
+// the total, before the player); the overview and the complete record can reshape the
+// teams, so a new one of them forgets every seat's last text.
+const SEAT_OF = (text: string): string => {
+  const end = text.indexOf(',"player":')
+  return end < 0 || end > 64 ? text : text.slice(0, end)
+}
+const REPEAT_RULES: Partial<Record<SessionEventName, RepeatRule>> = {
+  'session-basic-info': { group: 'session', resetsGroup: true },
+  'session-complete': { group: 'session', resetsGroup: true },
+  'session-pre-group': { group: 'session' },
+  'session-player-update-team-one': { group: 'session', keyOf: SEAT_OF },
+  'session-player-update-team-two': { group: 'session', keyOf: SEAT_OF },
+}
+
 export function listenSession<E extends SessionEventName>(
   event: E,
   handler: EventHandler<SessionEvents[E]>,
 ): Unlisten {
+  const rule = REPEAT_RULES[event]
+  if (rule) dropRepeatedTexts(event, rule)
   return listen(event, handler)
 }

@@ -73,10 +73,40 @@ export function call<C extends CommandName>(cmd: C, ...args: ArgsParam<CommandMa
 
 const subscribers = new Map<string, Map<number, EventHandler>>()
 let nextSubscription = 1
+/**
+ * Which texts of an event name are repeats, dropped before they are parsed: a text equal
+ * to the last one of its key (`keyOf`, by default one key for the name). For events whose
+ * handlers keep what a repeated record already brought (a poll that sends every record
+ * again); comparing texts costs a small part of parsing them and walking the result. An
+ * event of a `resetsGroup` name that is not a repeat forgets the last texts of its group,
+ * since applying it may change what the others had put on screen.
+ */
+export type RepeatRule = { group: string; keyOf?: (text: string) => string; resetsGroup?: boolean }
+
+const repeatRules = new Map<string, RepeatRule & { last: Map<string, string> }>()
+
+export function dropRepeatedTexts(eventName: string, rule: RepeatRule): void {
+  if (!repeatRules.has(eventName)) repeatRules.set(eventName, { ...rule, last: new Map() })
+}
+
+function forgetGroup(group: string): void {
+  for (const rule of repeatRules.values()) if (rule.group === group) rule.last.clear()
+}
+
+function repeated(eventName: string, payloadJson: string): boolean {
+  const rule = repeatRules.get(eventName)
+  if (!rule) return false
+  const key = rule.keyOf ? rule.keyOf(payloadJson) : ''
+  if (rule.last.get(key) === payloadJson) return true
+  if (rule.resetsGroup) forgetGroup(rule.group)
+  rule.last.set(key, payloadJson)
+  return false
+}
 
 function dispatch(eventName: string, payloadJson: string): void {
   const handlers = subscribers.get(eventName)
   if (!handlers) return
+  if (repeated(eventName, payloadJson)) return
   let payload: unknown
   try {
     payload = JSON.parse(payloadJson)
@@ -108,6 +138,9 @@ export function listen<E extends EventName>(eventName: E, handler: EventHandler<
   let handlers = subscribers.get(eventName)
   if (!handlers) subscribers.set(eventName, (handlers = new Map()))
   handlers.set(id, handler as EventHandler)
+  // A new subscriber has seen nothing yet, nor what its group's texts put on screen.
+  const rule = repeatRules.get(eventName)
+  if (rule) forgetGroup(rule.group)
   const unlisten = () => {
     handlers.delete(id)
   }
