@@ -82,15 +82,16 @@ export function getAramBalance(id: number): Promise<AramBalance | null> {
 // Every poll's run sends each record again, and the page's merges keep a record that shows
 // what is on screen: a text equal to the last one of its seat changes nothing and is not
 // parsed again. A player's update is keyed by its seat (the text starts with its index and
-// the total, before the player); the overview and the complete record can reshape the
-// teams, so a new one of them forgets every seat's last text.
+// the total, before the player). Only a new overview can seat other players, so it forgets
+// every seat's last text; the complete record only carries the final records of the
+// players the overview seated.
 const SEAT_OF = (text: string): string => {
   const end = text.indexOf(',"player":')
   return end < 0 || end > 64 ? text : text.slice(0, end)
 }
 const REPEAT_RULES: Partial<Record<SessionEventName, RepeatRule>> = {
   'session-basic-info': { group: 'session', resetsGroup: true },
-  'session-complete': { group: 'session', resetsGroup: true },
+  'session-complete': { group: 'session' },
   'session-pre-group': { group: 'session' },
   'session-player-update-team-one': { group: 'session', keyOf: SEAT_OF },
   'session-player-update-team-two': { group: 'session', keyOf: SEAT_OF },
