@@ -14,12 +14,13 @@
 // the run completed, and the most runs and client requests in flight.
 
 import { spawn } from 'node:child_process';
-import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { CLK_TCK, stat, tree } from '../proc.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
@@ -46,26 +47,6 @@ function freePort() {
 }
 
 // ---- processes ----
-const CLK_TCK = 100;
-function stat(pid) {
-  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return text.slice(text.lastIndexOf(')') + 2).split(' ');
-}
-function children() {
-  const map = new Map();
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try { const ppid = Number(stat(d)[1]); map.set(ppid, [...(map.get(ppid) ?? []), Number(d)]); } catch { /* gone */ }
-  }
-  return map;
-}
-function tree(pid) {
-  const map = children();
-  const out = [];
-  const walk = (p) => { out.push(p); for (const c of map.get(p) ?? []) walk(c); };
-  walk(pid);
-  return out;
-}
 const comm = (pid) => { try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return ''; } };
 const webProcesses = (pid) => tree(pid).filter((p) => comm(p) === 'WebKitWebProces');
 function cpuSeconds(pids) {

@@ -5,12 +5,13 @@
 // Run it through bench/page/run, which gives it a display and a process list of its own.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { CLK_TCK, stat, tree } from '../proc.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
@@ -40,30 +41,10 @@ function freePort() {
 }
 
 // ---- processes ----
-const CLK_TCK = 100;
 // The boot time to the clock tick: /proc/stat's btime is cut to whole seconds, which would put
 // every exec up to a second early.
 const bootMs = Date.now() - Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
-function stat(pid) {
-  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return text.slice(text.lastIndexOf(')') + 2).split(' ');  // fields from the state on
-}
 const startMs = (pid) => bootMs + (Number(stat(pid)[19]) / CLK_TCK) * 1000;
-function children() {
-  const map = new Map();
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try { const ppid = Number(stat(d)[1]); map.set(ppid, [...(map.get(ppid) ?? []), Number(d)]); } catch { /* gone */ }
-  }
-  return map;
-}
-function tree(pid) {
-  const map = children();
-  const out = [];
-  const walk = (p) => { out.push(p); for (const c of map.get(p) ?? []) walk(c); };
-  walk(pid);
-  return out;
-}
 function cpuTicks(pids) {
   let t = 0;
   for (const p of pids) { try { const s = stat(p); t += Number(s[11]) + Number(s[12]); } catch { /* gone */ } }
